@@ -1,0 +1,32 @@
+# Finds the Debian packages the project builds against and gathers them in
+# one interface target, deps::all.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ACE REQUIRED IMPORTED_TARGET ACE)
+pkg_check_modules(ACEXML REQUIRED IMPORTED_TARGET ACEXML_Parser)
+pkg_check_modules(YAJL REQUIRED IMPORTED_TARGET yajl)
+pkg_check_modules(KRB5 REQUIRED IMPORTED_TARGET mit-krb5 mit-krb5-gssapi)
+find_package(Boost 1.79 REQUIRED COMPONENTS regex)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(Threads REQUIRED)
+
+find_path(ZOOKEEPER_INCLUDE_DIR zookeeper/zookeeper.h REQUIRED)
+find_library(ZOOKEEPER_LIBRARY zookeeper_mt REQUIRED)
+find_path(XXHASH_INCLUDE_DIR xxhash.h REQUIRED)
+find_library(XXHASH_LIBRARY xxhash REQUIRED)
+find_path(ZSTD_INCLUDE_DIR zstd.h REQUIRED)
+find_library(ZSTD_LIBRARY zstd REQUIRED)
+find_path(LZO_INCLUDE_DIR lzo/lzo1x.h REQUIRED)
+find_library(LZO_LIBRARY lzo2 REQUIRED)
+
+add_library(deps_all INTERFACE)
+add_library(deps::all ALIAS deps_all)
+target_link_libraries(deps_all INTERFACE
+  PkgConfig::ACE PkgConfig::ACEXML PkgConfig::YAJL PkgConfig::KRB5
+  Boost::boost Boost::regex CURL::libcurl OpenSSL::SSL OpenSSL::Crypto
+  ${ZOOKEEPER_LIBRARY} ${XXHASH_LIBRARY} ${ZSTD_LIBRARY} ${LZO_LIBRARY}
+  Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(deps_all SYSTEM INTERFACE
+  ${ZOOKEEPER_INCLUDE_DIR} ${XXHASH_INCLUDE_DIR} ${ZSTD_INCLUDE_DIR} ${LZO_INCLUDE_DIR})
+# The ZooKeeper synchronous API exists only in the threaded build.
+target_compile_definitions(deps_all INTERFACE THREADED)

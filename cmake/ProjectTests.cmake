@@ -1,0 +1,85 @@
+# Test suites are found by file name, so adding a test never means editing a
+# shared list:
+#   tests/<dir>/*_test.cpp   -> one executable per directory, label "unit"
+#   tests/<dir>/*_itest.cpp  -> label "integration" (real or stand-in peers)
+#   tests/<dir>/*_e2e.cpp    -> label "e2e" (whole processes)
+# A directory may add an extra.cmake for what the glob cannot say (it sees
+# the variables TEST_DIR and TEST_TARGETS).
+# tests/support/ holds the fixtures shared by every suite.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(TEST_ROOT ${CMAKE_BINARY_DIR}/test-root)
+file(MAKE_DIRECTORY ${TEST_ROOT})
+set(TEST_ENVIRONMENT
+  "VANTREL3_ROOT=${TEST_ROOT}"
+  "VANTREL3_BACKOFF_SCALE=0.001"
+  "HADOOP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "HADOOP_BINARY_DIR=${CMAKE_BINARY_DIR}"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+)
+
+file(GLOB_RECURSE TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(test_support STATIC ${TEST_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(test_support PUBLIC hadoop_module host GTest::gtest GTest::gmock deps::all)
+target_compile_definitions(test_support PUBLIC
+  HADOOP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HADOOP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+function(hadoop_add_test_suite name label sources)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main)
+  add_dependencies(${name} hadoop)
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${label}"
+      ENVIRONMENT "${TEST_ENVIRONMENT}"
+      FIXTURES_REQUIRED root_guard
+      TIMEOUT 600)
+endfunction()
+
+file(GLOB_RECURSE ALL_TEST_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/*_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/*_itest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/*_e2e.cpp)
+set(TEST_DIRS "")
+foreach(f IN LISTS ALL_TEST_FILES)
+  get_filename_component(d ${f} DIRECTORY)
+  list(APPEND TEST_DIRS ${d})
+endforeach()
+list(REMOVE_DUPLICATES TEST_DIRS)
+list(SORT TEST_DIRS)
+
+foreach(TEST_DIR IN LISTS TEST_DIRS)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${TEST_DIR})
+  string(REPLACE "/" "_" base "${rel}")
+  set(TEST_TARGETS "")
+  foreach(kind IN ITEMS test itest e2e)
+    file(GLOB kind_sources ${TEST_DIR}/*_${kind}.cpp)
+    if(kind_sources)
+      if(kind STREQUAL "test")
+        set(label unit)
+      elseif(kind STREQUAL "itest")
+        set(label integration)
+      else()
+        set(label e2e)
+      endif()
+      hadoop_add_test_suite(${base}_${label} ${label} "${kind_sources}")
+      list(APPEND TEST_TARGETS ${base}_${label})
+    endif()
+  endforeach()
+  if(EXISTS ${TEST_DIR}/extra.cmake)
+    include(${TEST_DIR}/extra.cmake)
+  endif()
+endforeach()
+
+# Runs after every other test: nothing may have written to the product's real
+# roots on this machine.
+add_test(NAME root_guard
+  COMMAND ${CMAKE_COMMAND} -DROOTS=/etc/opt/kelvora;/var/opt/kelvora;/var/cache/kelvora
+          -P ${CMAKE_SOURCE_DIR}/cmake/root_guard.cmake)
+set_tests_properties(root_guard PROPERTIES FIXTURES_CLEANUP root_guard LABELS "unit;integration;e2e")

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole suite once under
+# ASan+UBSan and the end-to-end label once more on the default build, where
+# the libhdfs loader uses its production flags. Prints each step's time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+declare -a step_names=() step_secs=()
+step() {
+  local name=$1; shift
+  local t0=$SECONDS
+  echo "==> $name"
+  "$@"
+  step_names+=("$name"); step_secs+=($((SECONDS - t0)))
+  echo "<== $name: $((SECONDS - t0)) s"
+}
+summary() {
+  echo "---- step times ----"
+  for i in "${!step_names[@]}"; do printf '%-28s %5d s\n' "${step_names[$i]}" "${step_secs[$i]}"; done
+}
+trap summary EXIT
+
+step "install dependencies" bash scripts/install-deps.sh
+for extra in scripts/test.d/*.sh; do
+  [ -e "$extra" ] || continue
+  step "prepare $(basename "$extra" .sh)" bash "$extra" prepare
+done
+
+step "configure asan" cmake --preset asan
+step "build asan" cmake --build --preset asan -j "$jobs"
+step "test asan (all but bench)" ctest --preset asan -LE bench -j "$jobs"
+
+step "configure default" cmake --preset default
+step "build default" cmake --build --preset default -j "$jobs"
+step "test default (e2e)" ctest --preset default -L e2e -j "$jobs" --no-tests=ignore
+
+for extra in scripts/test.d/*.sh; do
+  [ -e "$extra" ] || continue
+  step "run $(basename "$extra" .sh)" bash "$extra" run
+done
