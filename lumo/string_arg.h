@@ -1,32 +1,38 @@
 #ifndef LUMO_STRING_ARG_H
 #define LUMO_STRING_ARG_H
 
-// A non-owning view of a NUL-terminated string, so path builders take C
-// strings, std::strings and formatted buffers alike without copying. The
-// source must outlive the view.
+// Non-owning view of a NUL-terminated string, accepted from a C string or
+// from anything that has c_str() (std::string, snprintf_t, ACE_CString, a
+// path value). The source must outlive the view. A null C string reads as "".
 
-#include <cstddef>
-#include <string>
-
-#include "lumo/snprintf.h"
+#include <type_traits>
+#include <utility>
 
 template <typename C>
 class Basic_String_Arg {
 public:
-  Basic_String_Arg(const C* s) noexcept : data_(s) {}
-  template <typename Tr, typename A>
-  Basic_String_Arg(const std::basic_string<C, Tr, A>& s) noexcept : data_(s.c_str())
-  {
-  }
-  template <std::size_t N>
-  Basic_String_Arg(const snprintf_t<N, C>& s) noexcept : data_(s.c_str())
+  Basic_String_Arg(const C* s) : data_(s) {}  // NOLINT: implicit by design
+
+  template <typename S,
+            typename = std::enable_if_t<std::is_convertible<
+                decltype(std::declval<const S&>().c_str()), const C*>::value>>
+  Basic_String_Arg(const S& s) : data_(s.c_str())  // NOLINT: implicit by design
   {
   }
 
-  const C* c_str() const noexcept { return data_; }
-  const C* data() const noexcept { return data_; }
+  // The viewed text, possibly null.
+  const C* data() const { return data_; }
+  // The viewed text, "" for a null pointer.
+  const C* c_str() const { return data_ != nullptr ? data_ : empty_text(); }
+  bool empty() const { return data_ == nullptr || *data_ == C(); }
 
 private:
+  static const C* empty_text()
+  {
+    static const C nul = C();
+    return &nul;
+  }
+
   const C* data_;
 };
 
