@@ -3,6 +3,7 @@
 #include <ace/Log_Msg.h>
 
 #include "host/json/json_file.h"
+#include "host/util/product_root.h"
 
 namespace {
 
@@ -95,8 +96,9 @@ bool JSON_Base_Conf::handle_end_array_i()
   return true;
 }
 
-bool load_json_config(const std::string& path, JSON_Base_Conf& conf)
+bool load_json_config(const std::string& given_path, JSON_Base_Conf& conf)
 {
+  const std::string path = map_product_root(given_path);
   std::string text;
   if (!read_whole_file(path, text)) {
     ACE_ERROR((LM_ERROR, "Failed to read configuration %C: %m\n", path.c_str()));

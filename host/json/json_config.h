@@ -58,7 +58,7 @@ private:
   std::size_t failed_ = 0;
 };
 
-// Reads the file and calls the reader's handle_record once per record.
+// Reads the file (a product-root path mapped like load_json's) and calls the reader's handle_record once per record.
 // True when the file was read and parsed and every record was handled.
 bool load_json_config(const std::string& path, JSON_Base_Conf& conf);
 

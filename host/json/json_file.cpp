@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/json/json_text.h"
+#include "host/util/product_root.h"
 
 namespace {
 
@@ -82,8 +83,9 @@ bool read_whole_file(const std::string& path, std::string& content)
   return true;
 }
 
-bool load_json(const std::string& path, json_spirit::Value& value, int flags)
+bool load_json(const std::string& given_path, json_spirit::Value& value, int flags)
 {
+  const std::string path = map_product_root(given_path);
   bool quiet = (flags & JSON_FILE_QUIET) != 0;
   std::string text;
   if (!read_whole_file(path, text)) {
@@ -99,8 +101,9 @@ bool load_json(const std::string& path, json_spirit::Value& value, int flags)
   return true;
 }
 
-bool dump_json(const std::string& path, const json_spirit::Value& value, int flags, bool pretty, mode_t mode)
+bool dump_json(const std::string& given_path, const json_spirit::Value& value, int flags, bool pretty, mode_t mode)
 {
+  const std::string path = map_product_root(given_path);
   JSON_Dump text(value, pretty);
   if (!text.ok()) {
     errno = EINVAL;  // nothing is written for a value without a text

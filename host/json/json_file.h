@@ -1,7 +1,8 @@
 #ifndef HOST_JSON_JSON_FILE_H
 #define HOST_JSON_JSON_FILE_H
 
-// JSON documents kept in files (caches, state).
+// JSON documents kept in files (caches, state). Paths under the product's
+// roots are placed below VANTREL3_ROOT when it is set (map_product_root).
 
 #include <sys/types.h>
 

@@ -4,14 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/json/json_config.h"
 #include "host/json/json_file.h"
+#include "host/util/mkdir_p.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 using namespace json_spirit;
 
@@ -19,29 +21,14 @@ namespace {
 
 class Json_Files : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/json_files.XXXXXX";
-    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-    dir_ = pattern;
-  }
-
-  void TearDown() override
-  {
-    for (const std::string& name : names())
-      ::unlink((dir_ + "/" + name).c_str());
-    ::rmdir(dir_.c_str());
-  }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return dir_ / name; }
 
   void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
 
   std::vector<std::string> names() const
   {
     std::vector<std::string> out;
-    if (DIR* d = ::opendir(dir_.c_str())) {
+    if (DIR* d = ::opendir(dir_.path().c_str())) {
       while (dirent* e = ::readdir(d))
         if (e->d_name[0] != '.')
           out.push_back(e->d_name);
@@ -50,7 +37,7 @@ protected:
     return out;
   }
 
-  std::string dir_;
+  test_support::Temp_Dir dir_;
 };
 
 }  // namespace
@@ -161,4 +148,24 @@ TEST_F(Json_Files, ConfigRecords)
   Recording_Conf conf;
   EXPECT_FALSE(load_json_config(path("absent.conf"), conf));
   EXPECT_TRUE(log.contains(LM_ERROR, "absent.conf"));
+}
+
+TEST_F(Json_Files, ProductRootPathsStayUnderTheTestRoot)
+{
+  test_support::Scoped_Env root("VANTREL3_ROOT", dir_.path());
+  const std::string cache_dir = "/var/cache/kelvora/vantrel3";
+  ASSERT_EQ(mkdir_p(dir_.path() + cache_dir, 0755), 0);
+  const std::string cache = cache_dir + "/latest_active_nn";
+  Value v(Object{{"latest_active_nn", Value("nn-1")}});
+  ASSERT_TRUE(dump_json(cache, v, 0, false, 0640));
+  struct stat st {};
+  EXPECT_EQ(::stat((dir_.path() + cache).c_str(), &st), 0);
+  Value read;
+  ASSERT_TRUE(load_json(cache, read, 0));
+  EXPECT_EQ(read, v);
+
+  std::ofstream(dir_.path() + cache_dir + "/libhdfs.conf") << R"({"name":"hdfs","dll":"x"})";
+  Recording_Conf conf;
+  EXPECT_TRUE(load_json_config(cache_dir + "/libhdfs.conf", conf));
+  EXPECT_EQ(conf.seen, std::vector<std::string>{"hdfs|x|2"});
 }
