@@ -13,6 +13,7 @@
 #include "lumo/is_regular_file.h"
 #include "lumo/secure_allocator.h"
 #include "lumo/join.h"
+#include "lumo/snprintf.h"
 #include "lumo/string_arg.h"
 #include "lumo/tokenize.h"
 
