@@ -54,7 +54,7 @@ compare_with_native() {
     return 0
   fi
   if ! diff <(unit_tests_of "$native") <(unit_tests_of "$build"); then
-    echo "mips64el: the unit tests differ from the native build's (< native, > mips64el)" >&2
+    echo "mips64el: the unit tests differ from those of the native build in $native (< native, > mips64el); is it built from this tree?" >&2
     return 1
   fi
   echo "mips64el: $(unit_tests_of "$build" | wc -l) unit tests, the same as the native build"
