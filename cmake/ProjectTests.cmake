@@ -17,6 +17,7 @@ set(TEST_ENVIRONMENT
   "HADOOP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "HADOOP_BINARY_DIR=${CMAKE_BINARY_DIR}"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
 )
@@ -27,8 +28,16 @@ target_link_libraries(test_support PUBLIC hadoop_module host GTest::gtest GTest:
 target_compile_definitions(test_support PUBLIC
   HADOOP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HADOOP_BINARY_DIR="${CMAKE_BINARY_DIR}")
 
+# The environment reaches each discovered test through three list expansions
+# (our function, gtest_discover_tests, and the discovery script that runs
+# before the tests); each strips one level of escaping from the separators.
+# With fewer than these seven backslashes only the first variable survives
+# and the others are misread as property names (checked with ctest -V).
+string(REPLACE ";" [=[\\\\\\\;]=] TEST_ENVIRONMENT_ARG "${TEST_ENVIRONMENT}")
+
 function(hadoop_add_test_suite name label sources)
   add_executable(${name} ${sources})
+  set_property(GLOBAL APPEND PROPERTY HADOOP_TEST_TARGETS_${label} ${name})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main)
   add_dependencies(${name} hadoop)
   gtest_discover_tests(${name}
@@ -37,7 +46,7 @@ function(hadoop_add_test_suite name label sources)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${label}"
-      ENVIRONMENT "${TEST_ENVIRONMENT}"
+      ENVIRONMENT "${TEST_ENVIRONMENT_ARG}"
       FIXTURES_REQUIRED root_guard
       TIMEOUT 600)
 endfunction()
@@ -76,6 +85,15 @@ foreach(TEST_DIR IN LISTS TEST_DIRS)
     include(${TEST_DIR}/extra.cmake)
   endif()
 endforeach()
+
+# unit_tests builds every suite labelled unit, and only those (the cross
+# build compiles nothing else of the tests). Suites an extra.cmake makes with
+# hadoop_add_test_suite are in it too.
+get_property(unit_test_targets GLOBAL PROPERTY HADOOP_TEST_TARGETS_unit)
+add_custom_target(unit_tests)
+if(unit_test_targets)
+  add_dependencies(unit_tests ${unit_test_targets})
+endif()
 
 # Runs after every other test: nothing may have written to the product's real
 # roots on this machine.
