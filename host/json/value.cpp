@@ -425,6 +425,16 @@ std::string& object_get_str_or_throw(Object& obj, const std::string& key)
   return with_key(key, [&]() -> std::string& { return require(obj, key).get_str(); });
 }
 
+secure_string object_get_secure_str_or_throw(const Object& obj, const std::string& key)
+{
+  return with_key(key, [&] {
+    const Value& v = require(obj, key);
+    if (v.type() == str_type)
+      return secure_string(v.get_str().data(), v.get_str().size());
+    return v.get_secure_str();
+  });
+}
+
 bool object_get_bool_or_throw(const Object& obj, const std::string& key)
 {
   return with_key(key, [&] { return require(obj, key).get_bool(); });

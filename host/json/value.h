@@ -143,6 +143,8 @@ const Value* object_get_value(const Object& obj, const std::string& key);
 // the kind.
 const std::string& object_get_str_or_throw(const Object& obj, const std::string& key);
 std::string& object_get_str_or_throw(Object& obj, const std::string& key);
+// A copy of a string or secure-string value (passwords arrive as either).
+secure_string object_get_secure_str_or_throw(const Object& obj, const std::string& key);
 bool object_get_bool_or_throw(const Object& obj, const std::string& key);
 std::int64_t object_get_int64_or_throw(const Object& obj, const std::string& key);
 std::uint64_t object_get_uint64_or_throw(const Object& obj, const std::string& key);
