@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "host/agent/host_manager.h"
 #include "host/agent/websocket_options.h"
-#include "host/http/json_body.h"
 #include "host/http/tls_options.h"
+#include "host/json/json_file.h"
+#include "host/json/json_text.h"
 
 namespace {
 
@@ -120,12 +119,9 @@ bool load_host_settings_file(const std::string& path)
                path.c_str(), static_cast<unsigned>(st.st_mode & 0777)));
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
   std::string text;
-  if (in)
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   json_spirit::Value doc;
-  if (!in || !json_body_parse(text, doc) || doc.type() != json_spirit::obj_type) {
+  if (!read_whole_file(path, text) || !loads_json(text, doc) || doc.type() != json_spirit::obj_type) {
     ACE_ERROR((LM_ERROR, "%N:%l Failed to read host settings '%s': not a JSON object.\n", path.c_str()));
     return false;
   }

@@ -9,21 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/util/mkdir_p.h"
 #include "lumo/check.h"
 
 namespace {
-
-// Creates every missing directory above `path` with `mode`.
-bool make_parent_dirs(const std::string& path, mode_t mode)
-{
-  std::size_t pos = 0;
-  while ((pos = path.find('/', pos + 1)) != std::string::npos) {
-    std::string dir = path.substr(0, pos);
-    if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST)
-      return false;
-  }
-  return true;
-}
 
 class File_Sink : public HTTP_Body_Sink {
 public:
@@ -66,7 +55,8 @@ bool http_session_get_file(const ACE_Intrusive_Auto_Ptr<HTTP_Session>& session, 
   LUMO_CHECK_NOT_NULL(session.get(), false);
   LUMO_CHECK_NOT_EMPTY(local_path, false);
 
-  if (!make_parent_dirs(local_path, 0750)) {
+  std::size_t const slash = local_path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && mkdir_p(local_path.substr(0, slash), 0750) != 0) {
     ACE_ERROR((LM_ERROR, "%N:%l Failed to create the directories of '%s', errno=%d, %m.\n", local_path.c_str(),
                errno));
     return false;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "host/http/json_body.h"
+#include "host/json/json_text.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ bool JSON_RESTful_Client::call(const HTTP_Request& request, const std::string* b
   bool const ok = response.status_ok();
   bool const is_json = is_json_type(response.content_type());
   if (reply != nullptr && !response.body().empty() && (ok ? (skip_content_type_ || is_json) : is_json)) {
-    if (!json_body_parse(response.body(), *reply)) {
+    if (!loads_json(response.body(), *reply)) {
       ACE_ERROR((LM_ERROR, "%N:%l Failed to parse the JSON answer of %s %s (HTTP status %d).\n", method,
                  path.c_str(), response.status()));
       return false;
@@ -120,14 +120,24 @@ bool JSON_RESTful_Client::put(const HTTP_Request& request, json_spirit::Value* r
 
 bool JSON_RESTful_Client::put(const HTTP_Request& request, const json_spirit::Value& body, json_spirit::Value* reply)
 {
-  std::string const text = json_body_text(body);
-  return call(request, &text, reply);
+  JSON_Dump const text(body, false);
+  if (!text.ok()) {
+    ACE_ERROR((LM_ERROR, "%N:%l Failed to write the JSON body of %s %s.\n", http_method_string(request.method()),
+               request.uri().substr(0, request.uri().find('?')).c_str()));
+    return false;
+  }
+  return call(request, &text.str(), reply);
 }
 
 bool JSON_RESTful_Client::post(const HTTP_Request& request, const json_spirit::Value& body, json_spirit::Value* reply)
 {
-  std::string const text = json_body_text(body);
-  return call(request, &text, reply);
+  JSON_Dump const text(body, false);
+  if (!text.ok()) {
+    ACE_ERROR((LM_ERROR, "%N:%l Failed to write the JSON body of %s %s.\n", http_method_string(request.method()),
+               request.uri().substr(0, request.uri().find('?')).c_str()));
+    return false;
+  }
+  return call(request, &text.str(), reply);
 }
 
 bool JSON_RESTful_Client::del(const HTTP_Request& request, json_spirit::Value* reply)

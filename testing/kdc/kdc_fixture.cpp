@@ -1,7 +1,5 @@
 #include "testing/kdc/kdc_fixture.h"
 
-#include <cstdlib>
-
 #include "testing/peer_support/loopback.h"
 
 namespace test_peers {
@@ -9,7 +7,6 @@ namespace test_peers {
 namespace {
 
 const char* const SCRIPT = KDC_FIXTURE_DIR "/kdc.sh";
-const char* const ENV_NAMES[] = {"KRB5_CONFIG", "KRB5RCACHETYPE"};
 
 }  // namespace
 
@@ -42,7 +39,7 @@ bool KDC_Fixture::start()
   // The port is free when picked but only bound when krb5kdc starts; another
   // process may take it in between, so a failed start tries a new port.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    temp_.reset(new Temp_Dir("kdc"));
+    temp_.reset(new test_support::Temp_Dir());
     dir_ = temp_->path();
     if (dir_.empty()) {
       error_ = "cannot create a temporary directory";
@@ -71,7 +68,7 @@ bool KDC_Fixture::start()
 void KDC_Fixture::stop()
 {
   kdc_.stop();
-  restore_environment();
+  env_.clear();
   temp_.reset();
   dir_.clear();
   port_ = 0;
@@ -107,29 +104,9 @@ std::vector<std::string> KDC_Fixture::environment() const
 
 void KDC_Fixture::use_in_this_process()
 {
-  if (!env_saved_) {
-    for (const char* name : ENV_NAMES) {
-      const char* v = std::getenv(name);
-      saved_env_.emplace_back(name, v != nullptr ? std::make_unique<std::string>(v) : nullptr);
-    }
-    env_saved_ = true;
-  }
-  ::setenv("KRB5_CONFIG", krb5_conf_.c_str(), 1);
-  ::setenv("KRB5RCACHETYPE", "none", 1);
-}
-
-void KDC_Fixture::restore_environment()
-{
-  if (!env_saved_)
-    return;
-  for (const auto& e : saved_env_) {
-    if (e.second)
-      ::setenv(e.first.c_str(), e.second->c_str(), 1);
-    else
-      ::unsetenv(e.first.c_str());
-  }
-  saved_env_.clear();
-  env_saved_ = false;
+  env_.clear();
+  env_.push_back(std::make_unique<test_support::Scoped_Env>("KRB5_CONFIG", krb5_conf_));
+  env_.push_back(std::make_unique<test_support::Scoped_Env>("KRB5RCACHETYPE", "none"));
 }
 
 }  // namespace test_peers

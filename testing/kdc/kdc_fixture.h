@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "testing/peer_support/peer_process.h"
-#include "testing/peer_support/temp_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace test_peers {
 
@@ -60,17 +61,15 @@ public:
 
 private:
   bool script(const std::vector<std::string>& args);
-  void restore_environment();
 
   std::string realm_;
-  std::unique_ptr<Temp_Dir> temp_;
+  std::unique_ptr<test_support::Temp_Dir> temp_;
   std::string dir_;
   std::string krb5_conf_;
   unsigned short port_ = 0;
   Peer_Process kdc_;
   std::string error_;
-  bool env_saved_ = false;
-  std::vector<std::pair<std::string, std::unique_ptr<std::string>>> saved_env_;
+  std::vector<std::unique_ptr<test_support::Scoped_Env>> env_;
 };
 
 }  // namespace test_peers

@@ -10,7 +10,7 @@
 
 #include "host/http/http_get_file.h"
 #include "testing/http_peer/http_peer_fixture.h"
-#include "testing/peer_support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -49,9 +49,9 @@ class GetFile : public ::testing::Test {
 protected:
   static void SetUpTestSuite()
   {
-    served_ = std::make_unique<test_peers::Temp_Dir>("served");
+    served_ = std::make_unique<test_support::Temp_Dir>();
     content_ = std::string("\x05\x02\x00\x00\x00\x3f keytab bytes", 19) + std::string(200000, 'k');
-    write_file(served_->file("krb5.keytab"), content_);
+    write_file((*served_ / "krb5.keytab"), content_);
     peer_ = std::make_unique<test_peers::HTTP_Peer>();
     test_peers::HTTP_Peer::Options o;
     o.files_dir = served_->path();
@@ -70,37 +70,37 @@ protected:
     ASSERT_TRUE(session_);
   }
 
-  static std::unique_ptr<test_peers::Temp_Dir> served_;
+  static std::unique_ptr<test_support::Temp_Dir> served_;
   static std::unique_ptr<test_peers::HTTP_Peer> peer_;
   static std::string content_;
-  test_peers::Temp_Dir local_{"local"};
+  test_support::Temp_Dir local_;
   HTTP_Session_var session_;
 };
 
-std::unique_ptr<test_peers::Temp_Dir> GetFile::served_;
+std::unique_ptr<test_support::Temp_Dir> GetFile::served_;
 std::unique_ptr<test_peers::HTTP_Peer> GetFile::peer_;
 std::string GetFile::content_;
 
 TEST_F(GetFile, WritesPrivateFileAndCreatesDirectories)
 {
-  std::string const target = local_.file("cluster/namenode/krb5.keytab");
+  std::string const target = (local_ / "cluster/namenode/krb5.keytab");
   ASSERT_TRUE(http_session_get_file(session_, HTTP_Request(HTTP_METHOD_GET, "/files/krb5.keytab"), target));
   EXPECT_EQ(read_file(target), content_);
   EXPECT_EQ(mode_of(target), 0600u);
-  EXPECT_EQ(mode_of(local_.file("cluster")), 0750u);
-  EXPECT_EQ(mode_of(local_.file("cluster/namenode")), 0750u);
-  EXPECT_EQ(entries_in(local_.file("cluster/namenode")), 1u);
+  EXPECT_EQ(mode_of((local_ / "cluster")), 0750u);
+  EXPECT_EQ(mode_of((local_ / "cluster/namenode")), 0750u);
+  EXPECT_EQ(entries_in((local_ / "cluster/namenode")), 1u);
 
   // A second download replaces the file in place, still private.
   ::chmod(target.c_str(), 0644);
   ASSERT_TRUE(http_session_get_file(session_, HTTP_Request(HTTP_METHOD_GET, "/files/krb5.keytab"), target));
   EXPECT_EQ(mode_of(target), 0600u);
-  EXPECT_EQ(entries_in(local_.file("cluster/namenode")), 1u);
+  EXPECT_EQ(entries_in((local_ / "cluster/namenode")), 1u);
 }
 
 TEST_F(GetFile, FailedDownloadsLeaveTheOldFileAndNoTemporary)
 {
-  std::string const target = local_.file("krb5.keytab");
+  std::string const target = (local_ / "krb5.keytab");
   write_file(target, "old content");
   struct Case {
     const char* uri;
@@ -125,7 +125,7 @@ TEST_F(GetFile, NullSessionIsAnInternalCheck)
 {
   test_support::Log_Capture log;
   EXPECT_FALSE(http_session_get_file(HTTP_Session_var(), HTTP_Request(HTTP_METHOD_GET, "/files/krb5.keytab"),
-                                     local_.file("x")));
+                                     (local_ / "x")));
   EXPECT_TRUE(log.contains(LM_EMERGENCY, "session.get() is NULL"));
 }
 

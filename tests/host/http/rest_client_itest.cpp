@@ -7,7 +7,7 @@
 #include "host/http/json_restful_client.h"
 #include "testing/http_peer/http_peer_fixture.h"
 #include "testing/peer_support/loopback.h"
-#include "testing/peer_support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/log_capture.h"
 
 using json_spirit::Array;
@@ -20,8 +20,8 @@ class RestClient : public ::testing::Test {
 protected:
   static void SetUpTestSuite()
   {
-    files_ = std::make_unique<test_peers::Temp_Dir>("rest-files");
-    std::FILE* f = std::fopen(files_->file("answer.json").c_str(), "w");
+    files_ = std::make_unique<test_support::Temp_Dir>();
+    std::FILE* f = std::fopen((*files_ / "answer.json").c_str(), "w");
     std::fputs("{\"answer\":42}", f);
     std::fclose(f);
     peer_ = std::make_unique<test_peers::HTTP_Peer>();
@@ -40,11 +40,11 @@ protected:
     return JSON_RESTful_Client_var(new JSON_RESTful_Client("127.0.0.1", peer_->port(), false));
   }
 
-  static std::unique_ptr<test_peers::Temp_Dir> files_;
+  static std::unique_ptr<test_support::Temp_Dir> files_;
   static std::unique_ptr<test_peers::HTTP_Peer> peer_;
 };
 
-std::unique_ptr<test_peers::Temp_Dir> RestClient::files_;
+std::unique_ptr<test_support::Temp_Dir> RestClient::files_;
 std::unique_ptr<test_peers::HTTP_Peer> RestClient::peer_;
 
 TEST_F(RestClient, JsonPutGetDeleteRoundTripWithStatus)
@@ -142,7 +142,7 @@ class TlsRestClient : public ::testing::Test {
 protected:
   static void SetUpTestSuite()
   {
-    dir_ = std::make_unique<test_peers::Temp_Dir>("tls");
+    dir_ = std::make_unique<test_support::Temp_Dir>();
     std::string error;
     ASSERT_TRUE(certs_.make(dir_->path(), error)) << error;
     peer_ = std::make_unique<test_peers::HTTP_Peer>();
@@ -157,12 +157,12 @@ protected:
     dir_.reset();
   }
 
-  static std::unique_ptr<test_peers::Temp_Dir> dir_;
+  static std::unique_ptr<test_support::Temp_Dir> dir_;
   static test_peers::Test_Certificates certs_;
   static std::unique_ptr<test_peers::HTTP_Peer> peer_;
 };
 
-std::unique_ptr<test_peers::Temp_Dir> TlsRestClient::dir_;
+std::unique_ptr<test_support::Temp_Dir> TlsRestClient::dir_;
 test_peers::Test_Certificates TlsRestClient::certs_;
 std::unique_ptr<test_peers::HTTP_Peer> TlsRestClient::peer_;
 
