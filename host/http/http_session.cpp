@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,31 @@ bool build_headers(Header_List& out, const HTTP_Request& request, const std::str
   return true;
 }
 
+// "scheme://host:port" of a URL (the port made explicit); empty when it
+// does not parse.
+std::string url_origin(const std::string& url)
+{
+  std::string origin;
+  CURLU* u = curl_url();
+  if (u == nullptr)
+    return origin;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK
+      && curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+      && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK
+      && curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+    origin = std::string(scheme) + "://" + host + ":" + port;
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(u);
+  for (char& ch : origin)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return origin;
+}
+
 // For log lines: the URL without its query, which may carry names or tokens.
 std::string url_for_log(const std::string& url)
 {
@@ -186,7 +212,7 @@ bool HTTP_Session::exchange(const HTTP_Request& request, const std::string* body
   std::lock_guard<std::mutex> lock(mutex_);
   response.clear();
   const char* method = http_method_string(request.method());
-  std::string const url = this->url(request);
+  std::string url = this->url(request);
   if (curl_ == nullptr || method == nullptr) {
     ACE_ERROR((LM_ERROR, "%N:%l Failed to send HTTP request to %s: %s.\n", url_for_log(url).c_str(),
                curl_ == nullptr ? "no HTTP handle" : "unknown method"));
@@ -198,76 +224,97 @@ bool HTTP_Session::exchange(const HTTP_Request& request, const std::string* body
     return false;
   }
 
-  CURL* c = curl_;
-  char error[CURL_ERROR_SIZE];
-  CURLcode rc = CURLE_OK;
+  int m = request.method();
   Transfer t{&response, sink, settings_.max_body_size};
-  for (int attempt = 0; attempt <= std::max(0, settings_.connect_retries); ++attempt) {
-    // Options start from scratch for every request; the connection cache survives.
-    curl_easy_reset(c);
-    response.clear();
-    error[0] = '\0';
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, settings_.connect_timeout)));
-    // No progress for this long while sending or receiving ends the transfer;
-    // a whole-transfer limit would cut long downloads.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(std::max(1, std::max(settings_.send_timeout, settings_.recv_timeout))));
-    if (!settings_.keep_alive)
-      curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    if (!settings_.bind_address.empty())
-      curl_easy_setopt(c, CURLOPT_INTERFACE, settings_.bind_address.c_str());
-    if (settings_.max_redirects > 0) {
-      curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-      curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(settings_.max_redirects));
-      curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Redirects are followed here rather than by libcurl, so that the request
+  // with its headers (access keys among them) never leaves the server the
+  // session was made for.
+  for (int hops = 0;; ++hops) {
+    char error[CURL_ERROR_SIZE];
+    CURLcode rc = CURLE_OK;
+    for (int attempt = 0; attempt <= std::max(0, settings_.connect_retries); ++attempt) {
+      rc = static_cast<CURLcode>(perform(url, m, body, headers.list, &t, error));
+      if (rc != CURLE_COULDNT_CONNECT)
+        break;
     }
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!settings_.tls.ca_file.empty())
-      curl_easy_setopt(c, CURLOPT_CAINFO, settings_.tls.ca_file.c_str());
-    if (!settings_.tls.ca_path.empty())
-      curl_easy_setopt(c, CURLOPT_CAPATH, settings_.tls.ca_path.c_str());
-
-    int const m = request.method();
-    if (m == HTTP_METHOD_GET && body == nullptr) {
-      curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    } else if (m == HTTP_METHOD_HEAD) {
-      curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    } else {
-      if (body != nullptr || m == HTTP_METHOD_PUT || m == HTTP_METHOD_POST || m == HTTP_METHOD_PATCH) {
-        // An empty body still gets "Content-Length: 0", which some servers
-        // require on PUT and POST.
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body != nullptr ? body->data() : "");
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(body != nullptr ? body->size() : 0));
-      }
-      curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method);
+    if (rc != CURLE_OK) {
+      const char* why = t.too_large ? "response body too large"
+                      : t.sink_failed ? "failed to store the response body"
+                      : error[0] != '\0' ? error : curl_easy_strerror(rc);
+      ACE_ERROR((LM_ERROR, "%N:%l Failed to %s %s: %s.\n", http_method_string(m), url_for_log(url).c_str(), why));
+      return false;
     }
-
-    rc = curl_easy_perform(c);
-    if (rc != CURLE_COULDNT_CONNECT)
-      break;
+    int const status = response.status();
+    bool const redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    const char* next = nullptr;
+    if (!redirect || hops >= settings_.max_redirects
+        || curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr)
+      return true;
+    if (url_origin(next) != url_origin(url)) {
+      ACE_ERROR((LM_WARNING, "%N:%l Not following the redirect of %s to another server (%s).\n",
+                 url_for_log(url).c_str(), url_origin(next).c_str()));
+      return true;
+    }
+    url = next;
+    // As browsers do: 303, and 301/302 after a POST, continue with a GET.
+    if (status == 303 || ((status == 301 || status == 302) && m == HTTP_METHOD_POST)) {
+      m = HTTP_METHOD_GET;
+      body = nullptr;
+    }
   }
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+}
 
-  if (rc == CURLE_OK)
-    return true;
-  const char* why = t.too_large ? "response body too large"
-                  : t.sink_failed ? "failed to store the response body"
-                  : error[0] != '\0' ? error : curl_easy_strerror(rc);
-  ACE_ERROR((LM_ERROR, "%N:%l Failed to %s %s: %s.\n", method, url_for_log(url).c_str(), why));
-  return false;
+int HTTP_Session::perform(const std::string& url, int method, const std::string* body, curl_slist* headers,
+                               void* transfer, char* error)
+{
+  CURL* c = curl_;
+  // Options start from scratch for every request; the connection cache survives.
+  curl_easy_reset(c);
+  static_cast<Transfer*>(transfer)->response->clear();
+  error[0] = '\0';
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, transfer);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, transfer);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, settings_.connect_timeout)));
+  // No progress for this long while sending or receiving ends the transfer;
+  // a whole-transfer limit would cut long downloads.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>(std::max(1, std::max(settings_.send_timeout, settings_.recv_timeout))));
+  if (!settings_.keep_alive)
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+  if (!settings_.bind_address.empty())
+    curl_easy_setopt(c, CURLOPT_INTERFACE, settings_.bind_address.c_str());
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  if (!settings_.tls.ca_file.empty())
+    curl_easy_setopt(c, CURLOPT_CAINFO, settings_.tls.ca_file.c_str());
+  if (!settings_.tls.ca_path.empty())
+    curl_easy_setopt(c, CURLOPT_CAPATH, settings_.tls.ca_path.c_str());
+
+  if (method == HTTP_METHOD_GET && body == nullptr) {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else if (method == HTTP_METHOD_HEAD) {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else {
+    if (body != nullptr || method == HTTP_METHOD_PUT || method == HTTP_METHOD_POST || method == HTTP_METHOD_PATCH) {
+      // An empty body still gets "Content-Length: 0", which some servers
+      // require on PUT and POST.
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, body != nullptr ? body->data() : "");
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body != nullptr ? body->size() : 0));
+    }
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, http_method_string(method));
+  }
+  CURLcode rc = curl_easy_perform(c);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+  return static_cast<int>(rc);
 }
 
 ACE_Intrusive_Auto_Ptr<HTTP_Session> HTTP_Session_Factory::create(const char* host, ACE_UINT16 port, bool ssl,

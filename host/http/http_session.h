@@ -18,6 +18,7 @@
 #include "host/util/intrusive_refcountable.h"
 
 typedef void CURL;
+struct curl_slist;
 
 struct HTTP_Session_Settings {
   std::string host;
@@ -29,7 +30,7 @@ struct HTTP_Session_Settings {
   int connect_timeout = 120;  // seconds
   int send_timeout = 120;     // seconds without progress while sending
   int recv_timeout = 120;     // seconds without progress while receiving
-  int max_redirects = 0;      // redirects followed (http and https only)
+  int max_redirects = 0;      // redirects followed, to the same server only
   HTTP_TLS_Options tls;
   // Bodies kept in memory are refused beyond this size; file downloads are not limited.
   std::size_t max_body_size = 64u * 1024u * 1024u;
@@ -71,6 +72,10 @@ public:
   void tls_options(const HTTP_TLS_Options& options);
 
 private:
+  // One request on the handle (mutex_ held); libcurl's result.
+  int perform(const std::string& url, int method, const std::string* body, curl_slist* headers, void* transfer,
+              char* error);
+
   HTTP_Session_Settings settings_;
   std::mutex mutex_;
   CURL* curl_;

@@ -118,7 +118,8 @@ bool JSON_RESTful_Client::put(const HTTP_Request& request, json_spirit::Value* r
   return call(request, nullptr, reply);
 }
 
-bool JSON_RESTful_Client::put(const HTTP_Request& request, const json_spirit::Value& body, json_spirit::Value* reply)
+bool JSON_RESTful_Client::call_with_body(const HTTP_Request& request, const json_spirit::Value& body,
+                                         json_spirit::Value* reply)
 {
   JSON_Dump const text(body, false);
   if (!text.ok()) {
@@ -129,15 +130,14 @@ bool JSON_RESTful_Client::put(const HTTP_Request& request, const json_spirit::Va
   return call(request, &text.str(), reply);
 }
 
+bool JSON_RESTful_Client::put(const HTTP_Request& request, const json_spirit::Value& body, json_spirit::Value* reply)
+{
+  return call_with_body(request, body, reply);
+}
+
 bool JSON_RESTful_Client::post(const HTTP_Request& request, const json_spirit::Value& body, json_spirit::Value* reply)
 {
-  JSON_Dump const text(body, false);
-  if (!text.ok()) {
-    ACE_ERROR((LM_ERROR, "%N:%l Failed to write the JSON body of %s %s.\n", http_method_string(request.method()),
-               request.uri().substr(0, request.uri().find('?')).c_str()));
-    return false;
-  }
-  return call(request, &text.str(), reply);
+  return call_with_body(request, body, reply);
 }
 
 bool JSON_RESTful_Client::del(const HTTP_Request& request, json_spirit::Value* reply)

@@ -72,6 +72,7 @@ protected:
 
 private:
   bool call(const HTTP_Request& request, const std::string* body, json_spirit::Value* reply);
+  bool call_with_body(const HTTP_Request& request, const json_spirit::Value& body, json_spirit::Value* reply);
 
   HTTP_Session session_;
   HTTP_Headers default_headers_;

@@ -14,6 +14,7 @@ Routes:
   /files/<name>   GET streams <name> from --files DIR
   /truncated/<n>  GET promises 2n bytes, sends n, closes (an incomplete body)
   /status/<code>  answers <code> with {"status": <code>}
+  /redirect/<code>?to=<url>  answers <code> with Location: <url>
 """
 
 import argparse
@@ -52,6 +53,8 @@ class Handler(BaseHTTPRequestHandler):
     def _send(self, code, payload=b"", content_type="application/json", extra=None):
         if isinstance(payload, (dict, list)):
             payload = json.dumps(payload).encode()
+        if code in (204, 304) or code < 200:
+            payload = b""  # these answers have no body
         self.send_response(code)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(payload)))
@@ -146,6 +149,9 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"x" * n)
             self.wfile.flush()
             self.close_connection = True
+        elif route == "redirect":
+            target = urllib.parse.parse_qs(url.query).get("to", ["/echo"])[0]
+            self._send(int(rest or "307"), {"location": target}, extra=dict(extra, Location=target))
         elif route == "status":
             code = int(rest or "500")
             self._send(code, {"status": code}, extra=extra)

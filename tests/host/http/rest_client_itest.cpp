@@ -124,6 +124,40 @@ TEST_F(RestClient, RawSendReportsStatus)
   }
 }
 
+TEST_F(RestClient, RedirectsStayOnTheSameServer)
+{
+  std::string const self = "http://127.0.0.1:" + std::to_string(peer_->port());
+  std::string const other = "http://localhost:" + std::to_string(peer_->port());
+  struct Case {
+    const char* uri;
+    std::string to;
+    bool followed;
+    const char* method;  // as the echo saw it
+  } cases[] = {
+    {"/redirect/307", "/echo", true, "PUT"},
+    {"/redirect/308", self + "/echo", true, "PUT"},
+    {"/redirect/303", "/echo", true, "GET"},
+    {"/redirect/307", other + "/echo", false, ""},
+  };
+  JSON_RESTful_Client_var cli = client();
+  cli->set_header(HTTP_HEAD_X_ACCESS_KEY, "redirect-key");
+  for (const auto& c : cases) {
+    HTTP_Request req(HTTP_METHOD_PUT, c.uri);
+    req.query_string_buffer() = "to=" + c.to;
+    test_support::Log_Capture log;
+    Value reply;
+    EXPECT_EQ(cli->put(req, Value(Object{{"k", Value(1)}}), &reply), c.followed) << c.uri << " " << c.to;
+    if (c.followed) {
+      EXPECT_EQ(reply.get_obj().at("path").get_str(), "/echo");
+      EXPECT_EQ(reply.get_obj().at("method").get_str(), c.method);
+      EXPECT_EQ(reply.get_obj().at("headers").get_obj().at("X-Access-Key").get_str(), "redirect-key");
+    } else {
+      EXPECT_EQ(cli->status(), 307);
+      EXPECT_TRUE(log.contains(LM_WARNING, "to another server (http://localhost:"));
+    }
+  }
+}
+
 TEST_F(RestClient, NoServerIsAFailureWithoutStatus)
 {
   unsigned short port = test_peers::free_loopback_port(false);
