@@ -2,22 +2,29 @@
 
 namespace test_support {
 
-Log_Capture::Log_Capture()
+Log_Capture::Log_Capture() : backend_(*this)
 {
+  // The backend and the flags are process-wide in ACE.
   ACE_Log_Msg* log = ACE_Log_Msg::instance();
   previous_flags_ = log->flags();
-  previous_callback_ = log->msg_callback(this);
-  log->set_flags(ACE_Log_Msg::MSG_CALLBACK);
-  // Keep test output readable: lines go to the callback only.
+  previous_backend_ = ACE_Log_Msg::msg_backend(&backend_);
+  log->set_flags(ACE_Log_Msg::CUSTOM);
+  // Keep test output readable: lines go to the capture only.
   log->clr_flags(ACE_Log_Msg::STDERR);
 }
 
 Log_Capture::~Log_Capture()
 {
   ACE_Log_Msg* log = ACE_Log_Msg::instance();
-  log->msg_callback(previous_callback_);
   log->clr_flags(log->flags());
   log->set_flags(previous_flags_);
+  ACE_Log_Msg::msg_backend(previous_backend_);
+}
+
+ssize_t Log_Capture::Backend::log(ACE_Log_Record& record)
+{
+  owner_.log(record);
+  return 0;
 }
 
 void Log_Capture::log(ACE_Log_Record& record)
