@@ -1,5 +1,7 @@
 #include "tests/support/log_capture.h"
 
+#include <ace/Guard_T.h>
+
 namespace test_support {
 
 Log_Capture::Log_Capture() : backend_(*this)
@@ -29,19 +31,19 @@ ssize_t Log_Capture::Backend::log(ACE_Log_Record& record)
 
 void Log_Capture::log(ACE_Log_Record& record)
 {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ACE_Guard<ACE_Thread_Mutex> lock(mutex_);
   lines_.push_back({static_cast<ACE_Log_Priority>(record.type()), record.msg_data()});
 }
 
 std::vector<Log_Line> Log_Capture::lines() const
 {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ACE_Guard<ACE_Thread_Mutex> lock(mutex_);
   return lines_;
 }
 
 std::string Log_Capture::text() const
 {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ACE_Guard<ACE_Thread_Mutex> lock(mutex_);
   std::string all;
   for (const auto& l : lines_)
     all += l.text;
@@ -55,7 +57,7 @@ bool Log_Capture::contains(const std::string& needle) const
 
 bool Log_Capture::contains(ACE_Log_Priority priority, const std::string& needle) const
 {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ACE_Guard<ACE_Thread_Mutex> lock(mutex_);
   for (const auto& l : lines_)
     if (l.priority == priority && l.text.find(needle) != std::string::npos)
       return true;
@@ -64,7 +66,7 @@ bool Log_Capture::contains(ACE_Log_Priority priority, const std::string& needle)
 
 std::size_t Log_Capture::count(const std::string& needle) const
 {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ACE_Guard<ACE_Thread_Mutex> lock(mutex_);
   std::size_t n = 0;
   for (const auto& l : lines_)
     if (l.text.find(needle) != std::string::npos)
@@ -74,7 +76,7 @@ std::size_t Log_Capture::count(const std::string& needle) const
 
 void Log_Capture::clear()
 {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ACE_Guard<ACE_Thread_Mutex> lock(mutex_);
   lines_.clear();
 }
 

@@ -8,8 +8,8 @@
 #include <ace/Log_Msg_Backend.h>
 #include <ace/Log_Msg_Callback.h>
 #include <ace/Log_Record.h>
+#include <ace/Thread_Mutex.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,7 +57,10 @@ private:
     Log_Capture& owner_;
   };
 
-  mutable std::mutex mutex_;
+  // An ACE mutex, destroyed with the capture: ThreadSanitizer would keep a
+  // std::mutex (which is never destroyed) alive in its lock-order graph after
+  // the capture is gone, and confuse it with whatever mutex reuses the stack.
+  mutable ACE_Thread_Mutex mutex_;
   std::vector<Log_Line> lines_;
   Backend backend_;
   ACE_Log_Msg_Backend* previous_backend_;
