@@ -37,55 +37,33 @@ public:
   }
 
 protected:
-  bool enqueue_able_i(const task_ptr& task) override
-  {
-    for (auto& s : strategies_)
-      if (!s->enqueue_able_i(task))
-        return false;
-    return true;
-  }
-
-  bool dequeue_able_i(const task_ptr& task) override
-  {
-    for (auto& s : strategies_)
-      if (!s->dequeue_able_i(task))
-        return false;
-    return true;
-  }
-
-  bool call_able_i(const task_ptr& task) override
-  {
-    for (auto& s : strategies_)
-      if (!s->call_able_i(task))
-        return false;
-    return true;
-  }
-
-  void notify_break_i(const task_ptr& task) override
-  {
-    for (auto& s : strategies_)
-      s->notify_break_i(task);
-  }
-
-  void notify_enqueued_i(const task_ptr& task) override
-  {
-    for (auto& s : strategies_)
-      s->notify_enqueued_i(task);
-  }
-
-  void notify_dequeued_i(const task_ptr& task) override
-  {
-    for (auto& s : strategies_)
-      s->notify_dequeued_i(task);
-  }
-
-  void notify_finished_i(const task_ptr& task) override
-  {
-    for (auto& s : strategies_)
-      s->notify_finished_i(task);
-  }
+  bool enqueue_able_i(const task_ptr& task) override { return all_agree(&base_type::enqueue_able_i, task); }
+  bool dequeue_able_i(const task_ptr& task) override { return all_agree(&base_type::dequeue_able_i, task); }
+  bool call_able_i(const task_ptr& task) override { return all_agree(&base_type::call_able_i, task); }
+  void notify_break_i(const task_ptr& task) override { tell_all(&base_type::notify_break_i, task); }
+  void notify_enqueued_i(const task_ptr& task) override { tell_all(&base_type::notify_enqueued_i, task); }
+  void notify_dequeued_i(const task_ptr& task) override { tell_all(&base_type::notify_dequeued_i, task); }
+  void notify_finished_i(const task_ptr& task) override { tell_all(&base_type::notify_finished_i, task); }
 
 private:
+  typedef bool (base_type::*Test_Hook)(const task_ptr&);
+  typedef void (base_type::*Notify_Hook)(const task_ptr&);
+
+  // True when every member agrees; the first refusal ends the test.
+  bool all_agree(Test_Hook hook, const task_ptr& task)
+  {
+    for (auto& s : strategies_)
+      if (!((*s).*hook)(task))
+        return false;
+    return true;
+  }
+
+  void tell_all(Notify_Hook hook, const task_ptr& task)
+  {
+    for (auto& s : strategies_)
+      ((*s).*hook)(task);
+  }
+
   std::vector<Queue_Strategy_Ptr> strategies_;
 };
 

@@ -46,6 +46,30 @@ private:
   std::vector<std::pair<std::string, int>> starts_;
 };
 
+// Counts the scheduler's passes through its stop predicate and holds every
+// task at a gate, recording when it started.
+struct Held_Run {
+  explicit Held_Run(Scheduler& scheduler)
+  {
+    scheduler.register_stop_callback([this] {
+      ++passes;
+      return false;
+    });
+  }
+  Scheduler::Worker work()
+  {
+    return [this](const Params_Ptr& p) {
+      started.record(*p, passes.load());
+      gate.pass();
+      return Task_Base::CODE_SUCCESS;
+    };
+  }
+
+  std::atomic<int> passes{0};
+  Gate gate;
+  Start_Log started;
+};
+
 std::string summary(unsigned enqueued, unsigned succeeded, unsigned failed, unsigned pending)
 {
   return "Enqueued: " + std::to_string(enqueued) + ", succeeded: " + std::to_string(succeeded) +
@@ -153,50 +177,36 @@ TEST(ThreadTaskScheduler, RetryIntervalHoldsTaskBackUntilItPassed)
 TEST(ThreadTaskScheduler, TwoOwnersGetTheirOldestTasksStartedInTheFirstPass)
 {
   Scheduler scheduler(1024);
-  std::atomic<int> passes{0};
-  scheduler.register_stop_callback([&passes] { ++passes; return false; });
+  Held_Run run(scheduler);
   for (const char* name : {"b1", "a1", "a2", "b2"})
     ASSERT_TRUE(scheduler.enqueue_task(item(name), std::string(1, name[0]).c_str(), 0, name, nullptr));
-  Gate gate;
-  Start_Log started;
-  ASSERT_TRUE(scheduler.activate(2, [&](const Params_Ptr& p) {
-    started.record(*p, passes.load());
-    gate.pass();
-    return Task_Base::CODE_SUCCESS;
-  }));
+  ASSERT_TRUE(scheduler.activate(2, run.work()));
 
-  bool const both = eventually([&] { return started.size() == 2; });
-  auto first_two = started.starts();
-  gate.open();
+  bool const both = eventually([&] { return run.started.size() == 2; });
+  auto first_two = run.started.starts();
+  run.gate.open();
   ASSERT_TRUE(scheduler.wait());
 
   ASSERT_TRUE(both);
   typedef std::set<std::pair<std::string, int>> Start_Set;
   Start_Set const expected{{"a1", 1}, {"b1", 1}};
   EXPECT_EQ(Start_Set(first_two.begin(), first_two.end()), expected);
-  EXPECT_EQ(started.size(), 4u);
+  EXPECT_EQ(run.started.size(), 4u);
 }
 
 TEST(ThreadTaskScheduler, OneOwnerGetsOneTaskStartedPerPass)
 {
   Scheduler scheduler(1024);
-  std::atomic<int> passes{0};
-  scheduler.register_stop_callback([&passes] { ++passes; return false; });
+  Held_Run run(scheduler);
   ASSERT_TRUE(scheduler.enqueue_task(item("t1"), "job", 0, "t1", nullptr));
   ASSERT_TRUE(scheduler.enqueue_task(item("t2"), "job", 0, "t2", nullptr));
-  Gate gate;
-  Start_Log started;
-  ASSERT_TRUE(scheduler.activate(2, [&](const Params_Ptr& p) {
-    started.record(*p, passes.load());
-    gate.pass();
-    return Task_Base::CODE_SUCCESS;
-  }));
+  ASSERT_TRUE(scheduler.activate(2, run.work()));
 
   // The second start needs a second pass, which with t1 still running comes
   // only after the scheduler's unsignalled wait.
-  bool const both = eventually([&] { return started.size() == 2; });
-  auto const starts = started.starts();
-  gate.open();
+  bool const both = eventually([&] { return run.started.size() == 2; });
+  auto const starts = run.started.starts();
+  run.gate.open();
   ASSERT_TRUE(scheduler.wait());
 
   ASSERT_TRUE(both);
