@@ -29,6 +29,7 @@ target_compile_definitions(test_support PUBLIC
 
 function(hadoop_add_test_suite name label sources)
   add_executable(${name} ${sources})
+  set_property(GLOBAL APPEND PROPERTY HADOOP_TEST_TARGETS_${label} ${name})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main)
   add_dependencies(${name} hadoop)
   gtest_discover_tests(${name}
@@ -76,6 +77,15 @@ foreach(TEST_DIR IN LISTS TEST_DIRS)
     include(${TEST_DIR}/extra.cmake)
   endif()
 endforeach()
+
+# unit_tests builds every suite labelled unit, and only those (the cross
+# build compiles nothing else of the tests). Suites an extra.cmake makes with
+# hadoop_add_test_suite are in it too.
+get_property(unit_test_targets GLOBAL PROPERTY HADOOP_TEST_TARGETS_unit)
+add_custom_target(unit_tests)
+if(unit_test_targets)
+  add_dependencies(unit_tests ${unit_test_targets})
+endif()
 
 # Runs after every other test: nothing may have written to the product's real
 # roots on this machine.

@@ -16,12 +16,17 @@ PEER_PKGS=(
   krb5-kdc krb5-admin-server krb5-user
   zookeeper
 )
+# The mips64el cross build: compiler, qemu-user to run its tests, mmdebstrap
+# for the sysroot of the target's libraries (built at the end).
+CROSS_PKGS=(
+  g++-mips64el-linux-gnuabi64 qemu-user mmdebstrap
+)
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 missing=()
-for p in "${BUILD_PKGS[@]}" "${PEER_PKGS[@]}"; do
+for p in "${BUILD_PKGS[@]}" "${PEER_PKGS[@]}" "${CROSS_PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
@@ -43,3 +48,5 @@ if [ ${#missing[@]} -gt 0 ]; then
 else
   echo "install-deps: all packages present"
 fi
+
+bash "$(dirname "$0")/mips64el-sysroot.sh" "${BUILD_PKGS[@]}"
