@@ -70,6 +70,9 @@ public:
     return true;
   }
 
+  // Runs one task on the calling worker thread.
+  virtual int svc_i(task_ptr& task) = 0;
+
   // Lets the threads finish everything queued, joins them and empties the
   // queue. Must be called from outside the pool, holding no lock the
   // completion callback needs. 0 on success, -1 when the sentinel could not
@@ -110,8 +113,6 @@ public:
     delete entry;
     return 0;
   }
-
-  virtual int svc_i(task_ptr& task) = 0;
 
 protected:
   // Takes out whatever is left without waiting; tasks found are marked
