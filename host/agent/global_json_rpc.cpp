@@ -42,7 +42,7 @@ bool read_answer(const char* method, long long id, const std::string& text, json
     std::string message;
     json_spirit::object_get(*error, "code", code);
     json_spirit::object_get(*error, "message", message);
-    ACE_ERROR((LM_ERROR, "%N:%l JSON-RPC '%s' failed at the backup server: %lld %s\n", method, code,
+    ACE_ERROR((LM_ERROR, "%N:%l JSON-RPC '%s' failed at the backup server: %d %s\n", method, static_cast<int>(code),
                message.c_str()));
     return false;
   }
