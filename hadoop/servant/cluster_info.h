@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/json/value.h"
+#include "lumo/rate_limits.h"
 
 // One NameNode of a cluster.
 struct Cluster_Host_Info {
@@ -41,6 +42,9 @@ struct Cluster_Info {
   // Retry budget of the HDFS clients, seconds; requests set it from their
   // own limit. 0: no retries.
   std::int64_t max_seconds_retry = 0;
+  // Bandwidth windows of the HDFS reads and writes; requests copy them from
+  // their storage options. Empty: no limit.
+  Rate_Limits rate_limits;
   // The active NameNode; failover overwrites the host with the one reached.
   std::string act_hdfs_host;
   std::uint16_t act_hdfs_rpc_api_port = 0;

@@ -68,6 +68,8 @@ TEST(ClusterInfo, EveryFieldHasADefault)
   EXPECT_EQ(info.auth, "");
   EXPECT_TRUE(info.extended_attrs.empty());
   EXPECT_EQ(info.max_seconds_retry, 0);
+  EXPECT_TRUE(info.rate_limits.dest_rate_limits.empty());
+  EXPECT_TRUE(info.rate_limits.src_rate_limits.empty());
   EXPECT_EQ(info.act_hdfs_host, "");
   EXPECT_EQ(info.act_hdfs_rpc_api_port, 0);
   EXPECT_EQ(info.act_hdfs_rest_api_port, 0);
@@ -98,11 +100,17 @@ TEST(ClusterInfo, LoadsAWholeRecord)
   // Not part of "cluster_info" as these readers take it.
   EXPECT_EQ(info.namenode_uuid, "");
   EXPECT_EQ(info.max_seconds_retry, 0);
+  EXPECT_TRUE(info.rate_limits.dest_rate_limits.empty());
 
   // A copy is a whole record.
+  info.max_seconds_retry = 600;
+  info.rate_limits.dest_rate_limits.push_back(Rate_Control_Entry(0, 3600, 1048576));
   Cluster_Info copy;
   copy = info;
   EXPECT_EQ(copy.uuid, info.uuid);
+  EXPECT_EQ(copy.max_seconds_retry, 600);
+  ASSERT_EQ(copy.rate_limits.dest_rate_limits.size(), 1u);
+  EXPECT_EQ(copy.rate_limits.dest_rate_limits[0].max_bytes_per_second, 1048576u);
   ASSERT_EQ(copy.namenodes.size(), 2u);
   EXPECT_EQ(copy.namenodes[1].hdfs_host, "nn2.example.test");
 }
