@@ -17,6 +17,7 @@ set(TEST_ENVIRONMENT
   "HADOOP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "HADOOP_BINARY_DIR=${CMAKE_BINARY_DIR}"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
 )
@@ -26,6 +27,13 @@ add_library(test_support STATIC ${TEST_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR}/cmak
 target_link_libraries(test_support PUBLIC hadoop_module host GTest::gtest GTest::gmock deps::all)
 target_compile_definitions(test_support PUBLIC
   HADOOP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HADOOP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+# The environment reaches each discovered test through three list expansions
+# (our function, gtest_discover_tests, and the discovery script that runs
+# before the tests); each strips one level of escaping from the separators.
+# With fewer than these seven backslashes only the first variable survives
+# and the others are misread as property names (checked with ctest -V).
+string(REPLACE ";" [=[\\\\\\\;]=] TEST_ENVIRONMENT_ARG "${TEST_ENVIRONMENT}")
 
 function(hadoop_add_test_suite name label sources)
   add_executable(${name} ${sources})
@@ -38,7 +46,7 @@ function(hadoop_add_test_suite name label sources)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${label}"
-      ENVIRONMENT "${TEST_ENVIRONMENT}"
+      ENVIRONMENT "${TEST_ENVIRONMENT_ARG}"
       FIXTURES_REQUIRED root_guard
       TIMEOUT 600)
 endfunction()

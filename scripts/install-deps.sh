@@ -12,7 +12,7 @@ BUILD_PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 PEER_PKGS=(
-  python3 python3-gssapi
+  python3 python3-gssapi openssl
   krb5-kdc krb5-admin-server krb5-user
   zookeeper
 )

@@ -10,6 +10,7 @@
 #include <boost/range/adaptor/filtered.hpp>
 #include <boost/range/adaptor/transformed.hpp>
 
+#include "json_spirit/filter.h"
 #include "lumo/insert.h"
 #include "lumo/map_find.h"
 #include "lumo/push_back.h"
@@ -127,6 +128,34 @@ TEST(PushBack, FilteringRangeReservesNothingAndAppendsOnlyWhatPasses)
   EXPECT_EQ(texts.size(), 9u);
   EXPECT_EQ(texts[1], "2");
   EXPECT_EQ(texts.back(), "16");
+}
+
+TEST(PushBack, JsonArrayFilters)
+{
+  using namespace json_spirit;
+  Array const mixed{Value(1), Value(Object{{"a", Value(1)}}), Value("s"), Value(Object{}), Value(),
+                    Value("t")};
+
+  std::vector<std::string> names;
+  push_back(names, mixed | get_str, mixed.size());
+  EXPECT_EQ(names, (std::vector<std::string>{"s", "t"}));
+  EXPECT_GE(names.capacity(), mixed.size());
+
+  // Without a hint a filter's size is unknown: nothing reserved beforehand.
+  Array objects;
+  push_back_reserve_helper<Array, decltype(mixed | get_obj)>::reserve(objects, mixed | get_obj);
+  EXPECT_EQ(objects.capacity(), 0u);
+  push_back(objects, mixed | get_obj);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].get_obj().at("a").get_int(), 1);
+  EXPECT_TRUE(objects[1].get_obj().empty());
+
+  // An rvalue array hands its strings out to be moved.
+  Array owned{Value(std::string(40, 'x')), Value(2), Value(std::string(40, 'y'))};
+  std::vector<std::string> moved;
+  push_back(moved, std::move(owned) | get_str);
+  EXPECT_EQ(moved, (std::vector<std::string>{std::string(40, 'x'), std::string(40, 'y')}));
+  EXPECT_TRUE(owned[0].get_str().empty());
 }
 
 TEST(PushBack, ConvertsIntoRecordsAndWorksOnListsWithoutReserve)

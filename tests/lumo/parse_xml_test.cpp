@@ -5,11 +5,9 @@
 #include <ACEXML/common/SAXExceptions.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +16,7 @@
 
 #include "lumo/parse_xml.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -87,37 +86,15 @@ bool parse_text(const std::string& text, Recording_Handler& handler)
   return parse_xml_string(text.c_str(), text.size(), handler, "stm");
 }
 
-class Temp_Dir {
-public:
-  Temp_Dir()
-  {
-    char tmpl[] = "/tmp/parse_xml_test.XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (made != nullptr)
-      path_ = made;
+std::string write_file(const std::string& file, const std::string& content)
+{
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (f != nullptr) {
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
   }
-  ~Temp_Dir()
-  {
-    for (const auto& f : files_)
-      ::unlink(f.c_str());
-    ::rmdir(path_.c_str());
-  }
-  std::string write(const std::string& name, const std::string& content)
-  {
-    std::string file = path_ + "/" + name;
-    FILE* f = std::fopen(file.c_str(), "w");
-    if (f != nullptr) {
-      std::fwrite(content.data(), 1, content.size(), f);
-      std::fclose(f);
-    }
-    files_.push_back(file);
-    return file;
-  }
-
-private:
-  std::string path_;
-  std::vector<std::string> files_;
-};
+  return file;
+}
 
 using Events = std::vector<std::string>;
 
@@ -220,7 +197,7 @@ TEST(ParseXmlString, ExceptionFromTheHandlerIsReportedNotThrown)
 {
   // ACEXML frees its parser context only on errors of its own: when a
   // handler throws, whatever the exception, that small loss is ACEXML's.
-  Leak_Check_Off leak_check_off;
+  [[maybe_unused]] Leak_Check_Off leak_check_off;
   const std::string text = "<a/>";
   {
     test_support::Log_Capture log;
@@ -242,9 +219,9 @@ TEST(ParseXmlString, ExceptionFromTheHandlerIsReportedNotThrown)
 
 TEST(ParseXmlFile, ParsesAFileAndReportsTheFailures)
 {
-  Temp_Dir dir;
-  std::string good = dir.write("good.xml", "<a>\n<b>x &amp; y</b>\n</a>\n");
-  std::string cut = dir.write("cut.xml", "<?xml version=\"1.0\"?>\n<a><b>x</b><b>");
+  test_support::Temp_Dir dir;
+  std::string good = write_file(dir / "good.xml", "<a>\n<b>x &amp; y</b>\n</a>\n");
+  std::string cut = write_file(dir / "cut.xml", "<?xml version=\"1.0\"?>\n<a><b>x</b><b>");
 
   {
     test_support::Log_Capture log;

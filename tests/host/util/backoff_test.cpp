@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -131,4 +132,15 @@ TEST(BackoffSleep, RetryLoopSleepsTheScaledDelays)
   EXPECT_TRUE(log.contains(LM_INFO, "backoff_test.cpp:"));
   EXPECT_TRUE(log.contains(LM_INFO, " at 32 second(s) later.\n"));
   EXPECT_EQ(log.count("Retry("), 6u);
+}
+
+// Under ctest every test gets the mapped root and the shortened back-off
+// together; one without the other means the harness lost part of the
+// environment it hands to tests.
+TEST(BackoffSleep, TestHarnessScalesTheBackoffWhereverItMapsTheRoot)
+{
+  if (std::getenv("VANTREL3_ROOT") == nullptr)
+    GTEST_SKIP() << "not run by ctest";
+  ASSERT_NE(std::getenv(BACKOFF_SCALE_ENV), nullptr);
+  EXPECT_LT(backoff_scale(), 1.0);
 }

@@ -1,0 +1,193 @@
+#include "testing/fakehdfs/lib/cluster_state.h"
+
+#include "testing/fakehdfs/store/fs_util.h"
+#include "testing/fakehdfs/store/namespace_ops.h"
+#include "testing/fakehdfs/store/registry.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace fakehdfs {
+
+namespace {
+
+struct All_Clusters {
+  std::mutex mu;
+  std::map<std::string, Cluster_State*> by_dir;
+};
+
+All_Clusters& all_clusters() {
+  // Never destroyed: counters are flushed from a destructor function at exit.
+  static All_Clusters* all = new All_Clusters;
+  return *all;
+}
+
+std::string registry_dir() {
+  const char* env = std::getenv("FAKEHDFS_REGISTRY");
+  if (env != nullptr && *env != '\0') return env;
+  Dl_info info;
+  if (::dladdr(reinterpret_cast<void*>(&registry_dir), &info) != 0 && info.dli_fname != nullptr)
+    return default_registry_for_library(info.dli_fname);
+  return std::string();
+}
+
+__attribute__((destructor)) void flush_at_exit() { Cluster_State::flush_all(); }
+
+}  // namespace
+
+bool path_within(const std::string& path, const std::string& prefix) {
+  if (prefix.empty() || prefix == "/") return true;
+  if (path.compare(0, prefix.size(), prefix) != 0) return false;
+  return path.size() == prefix.size() || path[prefix.size()] == '/' || prefix.back() == '/';
+}
+
+Cluster_State& Cluster_State::get(const std::string& dir) {
+  All_Clusters& all = all_clusters();
+  std::lock_guard<std::mutex> g(all.mu);
+  auto it = all.by_dir.find(dir);
+  if (it != all.by_dir.end()) return *it->second;
+  Cluster_State* s = new Cluster_State(dir);
+  all.by_dir[dir] = s;
+  return *s;
+}
+
+std::string Cluster_State::lookup_port(int port) {
+  std::string reg = registry_dir();
+  return reg.empty() ? std::string() : registry_lookup(reg, port);
+}
+
+void Cluster_State::flush_all() {
+  All_Clusters& all = all_clusters();
+  std::lock_guard<std::mutex> g(all.mu);
+  for (auto& c : all.by_dir) c.second->flush_counters();
+}
+
+Cluster_State::Cluster_State(std::string dir)
+    : layout_(std::move(dir)),
+      control_file_(layout_.control_file()),
+      index_file_(layout_.snapshot_index_file()),
+      control_(std::make_shared<Control>()),
+      index_(std::make_shared<Snapshot_Index>()) {}
+
+std::shared_ptr<const Control> Cluster_State::control() {
+  std::lock_guard<std::mutex> g(mu_);
+  Json j;
+  if (control_file_.refresh(j)) control_ = std::make_shared<Control>(Control::from_json(j));
+  return control_;
+}
+
+std::shared_ptr<const Snapshot_Index> Cluster_State::snapshot_index() {
+  std::lock_guard<std::mutex> g(mu_);
+  Json j;
+  if (index_file_.refresh(j))
+    index_ = std::make_shared<Snapshot_Index>(Snapshot_Index::from_json(j));
+  return index_;
+}
+
+void Cluster_State::count(const std::string& name, int64_t delta) {
+  std::lock_guard<std::mutex> g(mu_);
+  pending_counters_[name] += delta;
+}
+
+void Cluster_State::flush_counters() {
+  std::map<std::string, int64_t> pending;
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    pending.swap(pending_counters_);
+  }
+  if (!pending.empty()) add_counters(layout_, pending);
+}
+
+Fault_Decision Cluster_State::check_faults(const Control& control, const std::string& op,
+                                           const std::string& path, bool moves_bytes) {
+  Fault_Decision d;
+  std::lock_guard<std::mutex> g(mu_);
+  for (const Fault& f : control.faults) {
+    if (f.op != "any" && f.op != op) continue;
+    if (!f.path.empty() && (path.empty() || !path_within(path, f.path))) continue;
+    int64_t& progress = fault_progress_[f.id];
+    if (f.after_bytes >= 0) {
+      if (!moves_bytes) continue;
+      d.fault = f;
+      d.byte_budget = f.after_bytes - progress;
+      if (d.byte_budget <= 0) {
+        d.byte_budget = 0;
+        d.fire_now = true;
+      }
+      return d;
+    }
+    if (f.after_calls >= 0 && progress < f.after_calls) {
+      ++progress;
+      continue;
+    }
+    d.fault = f;
+    d.fire_now = true;
+    return d;
+  }
+  return d;
+}
+
+void Cluster_State::add_fault_bytes(const std::string& fault_id, int64_t bytes) {
+  std::lock_guard<std::mutex> g(mu_);
+  fault_progress_[fault_id] += bytes;
+}
+
+bool Cluster_State::consume_fault(const Fault& f, const Hdfs_Path* file) {
+  bool found = false;
+  update_control(layout_, [&](Json& j) {
+    Json rpc = j["rpc"];
+    Json faults = Json::array();
+    for (const auto& e : rpc["faults"].elements()) {
+      if (!found && e["id"].as_string() == f.id)
+        found = true;
+      else
+        faults.push_back(e);
+    }
+    if (!found) return;
+    rpc.set("faults", faults);
+    j.set("rpc", rpc);
+    if (!f.flip_to.empty()) make_active(j, f.flip_to);
+  });
+  if (!found) return false;
+  if (f.delete_file && file != nullptr) delete_path(layout_, *file, true);
+  count("faults.fired");
+  // Make the change visible to the next call even within the same second.
+  control();
+  return true;
+}
+
+bool Cluster_State::take_lease(const std::string& path, const void* owner,
+                               const std::function<bool(const void* holder)>& holder_alive) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = leases_.find(path);
+  if (it != leases_.end() && it->second != owner && holder_alive(it->second)) return false;
+  leases_[path] = owner;
+  return true;
+}
+
+void Cluster_State::release_lease(const std::string& path, const void* owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = leases_.find(path);
+  if (it != leases_.end() && it->second == owner) leases_.erase(it);
+}
+
+bool Cluster_State::holds_lease(const std::string& path, const void* owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = leases_.find(path);
+  return it != leases_.end() && it->second == owner;
+}
+
+int64_t Cluster_State::high_water(const std::string& path) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = high_water_.find(path);
+  return it == high_water_.end() ? 0 : it->second;
+}
+
+void Cluster_State::set_high_water(const std::string& path, int64_t value) {
+  std::lock_guard<std::mutex> g(mu_);
+  high_water_[path] = value;
+}
+
+}  // namespace fakehdfs

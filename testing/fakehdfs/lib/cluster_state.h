@@ -1,0 +1,90 @@
+#ifndef TESTING_FAKEHDFS_LIB_CLUSTER_STATE_H
+#define TESTING_FAKEHDFS_LIB_CLUSTER_STATE_H
+
+// What libfakehdfs keeps per cluster for the life of the process: the
+// control file and snapshot index (re-read when they change), the progress
+// of injected faults, leases of files open for writing, the highest length
+// each file was written to, and counters not yet flushed to counters.json.
+
+#include "testing/fakehdfs/store/control.h"
+#include "testing/fakehdfs/store/layout.h"
+#include "testing/fakehdfs/store/snapshots.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace fakehdfs {
+
+// Which fault, if any, applies to a call, and how many bytes it may still move.
+struct Fault_Decision {
+  bool fire_now = false;
+  Fault fault;              // the fault to fire (fire_now, or when the budget runs out)
+  int64_t byte_budget = -1;  // -1: no byte limit for this call
+};
+
+class Cluster_State {
+public:
+  // The state of the cluster at `dir`; created on first use, never freed.
+  static Cluster_State& get(const std::string& dir);
+  // Cluster directory registered for an RPC port, or empty.
+  static std::string lookup_port(int port);
+  // Flushes the pending counters of every cluster.
+  static void flush_all();
+
+  const Cluster_Layout& layout() const { return layout_; }
+
+  // Current control and snapshot index (one stat each to notice changes).
+  std::shared_ptr<const Control> control();
+  std::shared_ptr<const Snapshot_Index> snapshot_index();
+
+  void count(const std::string& name, int64_t delta = 1);
+  void flush_counters();
+
+  // The fault that applies to a call `op` on `path` (empty for calls
+  // without a path); counts the call towards call-based faults.
+  Fault_Decision check_faults(const Control& control, const std::string& op,
+                              const std::string& path, bool moves_bytes);
+  // Records bytes moved under a byte-based fault.
+  void add_fault_bytes(const std::string& fault_id, int64_t bytes);
+  // Consumes `f` in control.json (flipping the active NameNode when it says
+  // so, deleting the file when it says so). False when another process or
+  // thread consumed it first: the call then goes on normally.
+  bool consume_fault(const Fault& f, const Hdfs_Path* file);
+
+  // Leases: one writer per path. `owner` is an opaque writer identity;
+  // `holder_alive` tells whether the current holder may keep its lease.
+  bool take_lease(const std::string& path, const void* owner,
+                  const std::function<bool(const void* holder)>& holder_alive);
+  void release_lease(const std::string& path, const void* owner);
+  bool holds_lease(const std::string& path, const void* owner);
+
+  // Highest file length written so far by this process (bytes the client
+  // was told were written), for telling replayed bytes from new ones.
+  int64_t high_water(const std::string& path);
+  void set_high_water(const std::string& path, int64_t value);
+
+private:
+  explicit Cluster_State(std::string dir);
+
+  Cluster_Layout layout_;
+  std::mutex mu_;
+  Watched_File control_file_;
+  Watched_File index_file_;
+  std::shared_ptr<const Control> control_;
+  std::shared_ptr<const Snapshot_Index> index_;
+  std::map<std::string, int64_t> pending_counters_;
+  std::map<std::string, int64_t> fault_progress_;
+  std::map<std::string, const void*> leases_;
+  std::map<std::string, int64_t> high_water_;
+};
+
+// True when `path` is `prefix` or lies below it (component-wise).
+bool path_within(const std::string& path, const std::string& prefix);
+
+}  // namespace fakehdfs
+
+#endif

@@ -1,0 +1,70 @@
+#include "testing/fakehdfs/lib/handles.h"
+
+#include "testing/fakehdfs/store/namespace_ops.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace fakehdfs {
+
+namespace {
+
+bool namenode_active(const Control& control, const Core& core) {
+  const Namenode* nn = control.namenode_by_id(core.namenode_id);
+  return nn != nullptr && nn->state == "active";
+}
+
+}  // namespace
+
+bool fire_fault(Core& core, const Fault& f, const Hdfs_Path* file) {
+  if (!core.cluster->consume_fault(f, file)) return false;
+  if (f.error == kEinternal) core.broken = true;
+  core.cluster->flush_counters();
+  errno = f.error;
+  return true;
+}
+
+bool begin_call(hdfsFS fs, const char* op, const std::string& path,
+                std::shared_ptr<const Control>& control, bool call_faults) {
+  if (fs == nullptr || !fs->core) return fail_with(EINVAL, false);
+  Core& core = *fs->core;
+  control = core.cluster->control();
+  if (control->latency_us > 0) ::usleep(static_cast<useconds_t>(control->latency_us));
+  if (core.closed || core.broken || !namenode_active(*control, core)) {
+    core.cluster->count("calls.rejected");
+    return fail_with(kEinternal, false);
+  }
+  if (!call_faults) return true;
+  Fault_Decision d = core.cluster->check_faults(*control, op, path, false);
+  if (d.fire_now) {
+    Hdfs_Path p;
+    int err = 0;
+    bool have_path = !path.empty() && parse_hdfs_path(path, "/", p, err);
+    if (fire_fault(core, d.fault, have_path ? &p : nullptr)) return false;
+    control = core.cluster->control();
+  }
+  return true;
+}
+
+bool parse_user_path(const Core& core, const char* path, Hdfs_Path& out) {
+  if (path == nullptr || *path == '\0') return fail_with(EINVAL, false);
+  int err = 0;
+  if (!parse_hdfs_path(path, "/user/" + core.user, out, err)) return fail_with(err, false);
+  return true;
+}
+
+bool resolve_path(Core& core, const Hdfs_Path& p, Location& out) {
+  int err = 0;
+  auto index = core.cluster->snapshot_index();
+  if (!resolve(core.cluster->layout(), *index, p, out, err)) return fail_with(err, false);
+  return true;
+}
+
+bool writer_alive(const void* file, const Control& control) {
+  auto f = static_cast<const hdfsFile_internal*>(file);
+  if (f->core->closed || f->core->broken) return false;
+  return namenode_active(control, *f->core);
+}
+
+}  // namespace fakehdfs

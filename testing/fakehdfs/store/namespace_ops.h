@@ -1,0 +1,49 @@
+#ifndef TESTING_FAKEHDFS_STORE_NAMESPACE_OPS_H
+#define TESTING_FAKEHDFS_STORE_NAMESPACE_OPS_H
+
+// Namespace changes that keep data and attribute files in step: creating
+// directories and files, deleting subtrees, with HDFS's rules (parents are
+// created, the group is inherited from the parent, directories holding
+// snapshots cannot be deleted).
+
+#include "testing/fakehdfs/store/control.h"
+#include "testing/fakehdfs/store/layout.h"
+
+#include <string>
+
+namespace fakehdfs {
+
+// errno of a failure libhdfs maps to no POSIX error (a NameNode-side
+// exception such as StandbyException, or a broken connection).
+constexpr int kEinternal = 255;
+
+// Outcome: `err` 0 on success, otherwise the errno libhdfs reports, with the
+// Java exception class and message the NameNode would give.
+struct Op_Result {
+  int err = 0;
+  std::string exception;
+  std::string message;
+  bool ok() const { return err == 0; }
+};
+
+// mkdir -p of a live path; every directory created gets `owner` and its
+// parent's group. EEXIST when the path is a file, ENOTDIR when a parent is.
+Op_Result make_directories(const Cluster_Layout& layout, const Defaults& defaults,
+                           const Hdfs_Path& p, const std::string& owner);
+
+// Records the attributes of a file just created by `owner`: the parent's
+// group, the given replication and block size (0 = the cluster default).
+bool record_new_file(const Cluster_Layout& layout, const Defaults& defaults, const Hdfs_Path& p,
+                     const std::string& owner, int replication, int64_t block_size);
+
+// Deletes a live path. A missing path gives ENOENT ("false" to the NameNode),
+// a non-empty directory without `recursive` and a subtree holding a
+// snapshottable directory with snapshots give 255. The root is never deleted.
+Op_Result delete_path(const Cluster_Layout& layout, const Hdfs_Path& p, bool recursive);
+
+// Group of a live directory (its stored group or the default).
+std::string group_of(const Cluster_Layout& layout, const Defaults& defaults, const Hdfs_Path& dir);
+
+}  // namespace fakehdfs
+
+#endif

@@ -1,0 +1,202 @@
+// Namespace calls: status records, listings, attributes, directories,
+// deletion and path forms.
+
+#include "tests/testing/fakehdfs/libhdfs_fixture.h"
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fakehdfs_test {
+namespace {
+
+std::vector<std::string> names(hdfsFileInfo* infos, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(infos[i].mName);
+  return out;
+}
+
+TEST_F(Fake_Hdfs_Test, StatusGivesFullUrisSecondsAndStoredAttributes) {
+  cluster_->write_file("/data/f", "0123456789");
+  cluster_->set_times("/data/f", 1700000000123, 1600000000999);
+  fakehdfs::Attrs a;
+  a.owner = "bob";
+  a.group = "analysts";
+  a.permission = 0640;
+  a.replication = 2;
+  cluster_->set_attrs("/data/f", a);
+  hdfsFS fs = connected();
+
+  hdfsFileInfo* f = lib.hdfsGetPathInfo(fs, "/data/f");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::string(f->mName), cluster_->uri("nn1") + "/data/f");
+  EXPECT_EQ(f->mKind, kObjectKindFile);
+  EXPECT_EQ(f->mSize, 10);
+  EXPECT_EQ(f->mLastMod, 1700000000);
+  EXPECT_EQ(f->mLastAccess, 1600000000);
+  EXPECT_STREQ(f->mOwner, "bob");
+  EXPECT_STREQ(f->mGroup, "analysts");
+  EXPECT_EQ(f->mPermissions, 0640);
+  EXPECT_EQ(f->mReplication, 2);
+  EXPECT_EQ(f->mBlockSize, 134217728);
+  lib.hdfsFreeFileInfo(f, 1);
+
+  hdfsFileInfo* d = lib.hdfsGetPathInfo(fs, "/data");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->mKind, kObjectKindDirectory);
+  EXPECT_STREQ(d->mOwner, "hdfs");
+  EXPECT_STREQ(d->mGroup, "supergroup");
+  EXPECT_EQ(d->mPermissions, 0755);
+  EXPECT_EQ(d->mReplication, 0);
+  EXPECT_EQ(d->mBlockSize, 0);
+  EXPECT_EQ(d->mSize, 0);
+  lib.hdfsFreeFileInfo(d, 1);
+
+  errno = 0;
+  EXPECT_EQ(lib.hdfsGetPathInfo(fs, "/data/none"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(Fake_Hdfs_Test, ListingIsSortedEmptyIsNullWithErrnoZeroAndMissingIsEnoent) {
+  cluster_->write_file("/data/b", "b");
+  cluster_->write_file("/data/a", "a");
+  cluster_->make_dir("/data/c");
+  cluster_->make_dir("/empty");
+  hdfsFS fs = connected();
+  std::string base = cluster_->uri("nn1");
+
+  int n = -1;
+  hdfsFileInfo* infos = lib.hdfsListDirectory(fs, "/data", &n);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(names(infos, n),
+            (std::vector<std::string>{base + "/data/a", base + "/data/b", base + "/data/c"}));
+  EXPECT_EQ(infos[2].mKind, kObjectKindDirectory);
+  lib.hdfsFreeFileInfo(infos, n);
+
+  struct Case {
+    const char* path;
+    int err;
+  } empty_cases[] = {{"/empty", 0}, {"/missing", ENOENT}};
+  for (const auto& c : empty_cases) {
+    SCOPED_TRACE(c.path);
+    n = -1;
+    errno = 12345;
+    EXPECT_EQ(lib.hdfsListDirectory(fs, c.path, &n), nullptr);
+    EXPECT_EQ(errno, c.err);
+    EXPECT_EQ(n, 0);
+  }
+
+  infos = lib.hdfsListDirectory(fs, "/data/a", &n);  // a file lists as itself
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(std::string(infos[0].mName), base + "/data/a");
+  lib.hdfsFreeFileInfo(infos, n);
+}
+
+TEST_F(Fake_Hdfs_Test, NewFilesBelongToTheirCreatorWithTheParentsGroup) {
+  cluster_->make_dir("/shared");
+  fakehdfs::Attrs a;
+  a.group = "analysts";
+  cluster_->set_attrs("/shared", a);
+  hdfsFS fs = connected("nn1", "alice");
+  hdfsFile f = lib.hdfsOpenFile(fs, "/shared/sub/f", O_WRONLY, 0, 2, 1048576);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(lib.hdfsCloseFile(fs, f), 0);
+
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/shared/sub/f", st));
+  EXPECT_EQ(st.owner, "alice");
+  EXPECT_EQ(st.group, "analysts");
+  EXPECT_EQ(st.replication, 2);
+  EXPECT_EQ(st.block_size, 1048576);
+  EXPECT_EQ(st.permission, 0644);
+  ASSERT_TRUE(cluster_->status("/shared/sub", st));  // created on the way
+  EXPECT_EQ(st.owner, "alice");
+  EXPECT_EQ(st.group, "analysts");
+}
+
+TEST_F(Fake_Hdfs_Test, ChownChmodAndUtimeChangeOnlyWhatTheyAreGiven) {
+  cluster_->write_file("/f", "x");
+  cluster_->set_times("/f", 1000000000000, 1100000000000);
+  hdfsFS fs = connected();
+  EXPECT_EQ(lib.hdfsChown(fs, "/f", nullptr, nullptr), 0);
+  EXPECT_EQ(lib.hdfsChown(fs, "/f", "carol", nullptr), 0);
+  EXPECT_EQ(lib.hdfsChmod(fs, "/f", 01700), 0);
+  EXPECT_EQ(lib.hdfsUtime(fs, "/f", 1200000000, -1), 0);
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/f", st));
+  EXPECT_EQ(st.owner, "carol");
+  EXPECT_EQ(st.group, "supergroup");
+  EXPECT_EQ(st.permission, 01700);
+  EXPECT_EQ(st.mtime_ms, 1200000000000);
+  EXPECT_EQ(st.atime_ms, 1100000000000);
+
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+  } missing[] = {{"chown", [&] { return lib.hdfsChown(fs, "/none", "x", "y"); }},
+                 {"chmod", [&] { return lib.hdfsChmod(fs, "/none", 0644); }},
+                 {"utime", [&] { return lib.hdfsUtime(fs, "/none", 1, 1); }}};
+  for (const auto& c : missing) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_EQ(c.call(), -1);
+    EXPECT_EQ(errno, ENOENT);
+  }
+}
+
+TEST_F(Fake_Hdfs_Test, DeleteAndCreateDirectoryFollowHdfsRules) {
+  cluster_->write_file("/d/sub/f", "x");
+  cluster_->write_file("/file", "x");
+  hdfsFS fs = connected();
+
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int err;
+  } cases[] = {
+      {"delete missing", [&] { return lib.hdfsDelete(fs, "/none", 1); }, EIO},
+      {"delete non-empty, not recursive", [&] { return lib.hdfsDelete(fs, "/d", 0); },
+       FAKEHDFS_EINTERNAL},
+      {"mkdir over a file", [&] { return lib.hdfsCreateDirectory(fs, "/file"); }, EEXIST},
+      {"mkdir below a file", [&] { return lib.hdfsCreateDirectory(fs, "/file/x"); }, ENOTDIR},
+      {"mkdir with ':'", [&] { return lib.hdfsCreateDirectory(fs, "/a:b"); }, EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_EQ(c.call(), -1);
+    EXPECT_EQ(errno, c.err);
+  }
+
+  EXPECT_EQ(lib.hdfsCreateDirectory(fs, "/new/a/b"), 0);
+  EXPECT_EQ(lib.hdfsCreateDirectory(fs, "/new/a/b"), 0);  // already there
+  EXPECT_EQ(lib.hdfsExists(fs, "/new/a/b"), 0);
+
+  fakehdfs::Attrs a;
+  a.owner = "old";
+  cluster_->set_attrs("/d/sub/f", a);
+  EXPECT_EQ(lib.hdfsDelete(fs, "/d", 1), 0);
+  EXPECT_EQ(lib.hdfsExists(fs, "/d"), -1);
+  EXPECT_EQ(errno, ENOENT);
+  // The attributes went with the data: a new file there starts afresh.
+  cluster_->write_file("/d/sub/f", "y");
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/d/sub/f", st));
+  EXPECT_EQ(st.owner, "hdfs");
+}
+
+TEST_F(Fake_Hdfs_Test, PathFormsResolveLikeHdfs) {
+  cluster_->write_file("/user/alice/rel", "relative");
+  cluster_->write_file("/abs/f", "absolute");
+  hdfsFS fs = connected("nn1", "alice");
+  EXPECT_EQ(get(fs, "rel", 16), "relative");
+  EXPECT_EQ(get(fs, (cluster_->uri("nn1") + "/abs/f").c_str(), 16), "absolute");
+  EXPECT_EQ(get(fs, "//abs/./x/../f", 16), "absolute");
+  errno = 0;
+  EXPECT_EQ(lib.hdfsOpenFile(fs, "/../f", O_RDONLY, 0, 0, 0), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+}
+
+}  // namespace
+}  // namespace fakehdfs_test

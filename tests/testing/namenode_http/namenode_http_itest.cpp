@@ -1,0 +1,425 @@
+// The NameNode HTTP peer: WebHDFS and JMX shapes, NameNode states, fault
+// switches, TLS and the authentication hook, and the tree it shares with
+// libfakehdfs.so.
+
+#include "testing/fakehdfs/store/json.h"
+#include "testing/namenode_http/namenode_http_peer.h"
+#include "tests/testing/fakehdfs/libhdfs_fixture.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace fakehdfs_test {
+namespace {
+
+using fakehdfs::Json;
+using fakehdfs::Namenode_Http_Peer;
+
+struct Answer {
+  long status = 0;  // 0: no answer
+  std::string body;
+  std::map<std::string, std::string> headers;  // lower-case names
+  Json json() const {
+    Json j;
+    Json::parse(body, j);
+    return j;
+  }
+};
+
+size_t collect_body(char* p, size_t size, size_t n, void* out) {
+  static_cast<std::string*>(out)->append(p, size * n);
+  return size * n;
+}
+
+size_t collect_header(char* p, size_t size, size_t n, void* out) {
+  std::string line(p, size * n);
+  auto colon = line.find(':');
+  if (colon != std::string::npos) {
+    std::string name = line.substr(0, colon);
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of("\r\n") + 1);
+    (*static_cast<std::map<std::string, std::string>*>(out))[name] = value;
+  }
+  return size * n;
+}
+
+struct Request_Options {
+  std::string body;
+  std::vector<std::string> headers;
+  std::string cainfo;
+};
+
+Answer http(const std::string& method, const std::string& url, const Request_Options& o = {}) {
+  Answer a;
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &a.headers);
+  if (!o.body.empty() || method == "PUT" || method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, o.body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(o.body.size()));
+  }
+  curl_slist* headers = nullptr;
+  for (const auto& h : o.headers) headers = curl_slist_append(headers, h.c_str());
+  if (headers != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (!o.cainfo.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, o.cainfo.c_str());
+  if (curl_easy_perform(curl) == CURLE_OK)
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return a;
+}
+
+class Namenode_Http_Test : public Fake_Hdfs_Test {
+protected:
+  explicit Namenode_Http_Test(int namenodes = 1) : Fake_Hdfs_Test(namenodes) {}
+
+  void start(const Namenode_Http_Peer::Options& o = {}) {
+    peer_ = std::make_unique<Namenode_Http_Peer>(*cluster_, o);
+  }
+  void SetUp() override {
+    Fake_Hdfs_Test::SetUp();
+    start();
+  }
+  void TearDown() override {
+    peer_.reset();
+    Fake_Hdfs_Test::TearDown();
+  }
+  std::string webhdfs(const std::string& path, const std::string& query,
+                      const std::string& nn = "nn1") const {
+    return peer_->url(nn) + "/webhdfs/v1" + path + "?user.name=hdfs&" + query;
+  }
+  Json bean(const std::string& name, const std::string& nn = "nn1") const {
+    Answer a = http("GET", peer_->url(nn) + "/jmx?qry=Hadoop:service=NameNode,name=" + name);
+    EXPECT_EQ(a.status, 200);
+    Json j = a.json();
+    return j["beans"].elements().empty() ? Json() : j["beans"].elements()[0];
+  }
+
+  std::unique_ptr<Namenode_Http_Peer> peer_;
+};
+
+class Namenode_Http_HA_Test : public Namenode_Http_Test {
+protected:
+  Namenode_Http_HA_Test() : Namenode_Http_Test(3) {}
+};
+
+TEST_F(Namenode_Http_Test, ListingShowsWhatLibhdfsWrote) {
+  hdfsFS fs = connected("nn1", "alice");
+  hdfsFile f = lib.hdfsOpenFile(fs, "/data/f", O_WRONLY, 0, 2, 0);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(lib.hdfsWrite(fs, f, "hello", 5), 5);
+  ASSERT_EQ(lib.hdfsCloseFile(fs, f), 0);
+  ASSERT_EQ(lib.hdfsChmod(fs, "/data/f", 0600), 0);
+
+  Answer a = http("GET", webhdfs("/data", "op=LISTSTATUS"));
+  ASSERT_EQ(a.status, 200) << a.body;
+  Json answer = a.json();
+  const Json& list = answer["FileStatuses"]["FileStatus"];
+  ASSERT_EQ(list.elements().size(), 1u);
+  const Json& st = list.elements()[0];
+  EXPECT_EQ(st["pathSuffix"].as_string(), "f");
+  EXPECT_EQ(st["type"].as_string(), "FILE");
+  EXPECT_EQ(st["length"].as_int(), 5);
+  EXPECT_EQ(st["owner"].as_string(), "alice");
+  EXPECT_EQ(st["group"].as_string(), "supergroup");
+  EXPECT_EQ(st["permission"].as_string(), "600");
+  EXPECT_EQ(st["replication"].as_int(), 2);
+  EXPECT_EQ(st["blockSize"].as_int(), 134217728);
+  hdfsFileInfo* info = lib.hdfsGetPathInfo(fs, "/data/f");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(st["modificationTime"].as_int() / 1000, info->mLastMod);  // ms over HTTP
+  lib.hdfsFreeFileInfo(info, 1);
+
+  Answer empty = http("GET", webhdfs("/nothing", "op=LISTSTATUS"));
+  EXPECT_EQ(empty.status, 404);
+}
+
+TEST_F(Namenode_Http_Test, SnapshotTakenOverHttpIsFrozenForLibhdfs) {
+  cluster_->write_file("/data/f", "before");
+  EXPECT_EQ(http("PUT", webhdfs("/data", "op=ALLOWSNAPSHOT")).status, 200);
+  Answer created = http("PUT", webhdfs("/data", "op=CREATESNAPSHOT&snapshotname=s1"));
+  ASSERT_EQ(created.status, 200);
+  EXPECT_EQ(created.json()["Path"].as_string(), "/data/.snapshot/s1");
+
+  hdfsFS fs = connected();
+  ASSERT_TRUE(put(fs, "/data/f", "after, and longer"));
+  EXPECT_EQ(get(fs, "/data/.snapshot/s1/f", 64), "before");
+  Answer listed = http("GET", webhdfs("/data/.snapshot/s1", "op=LISTSTATUS"));
+  EXPECT_EQ(listed.json()["FileStatuses"]["FileStatus"].elements()[0]["length"].as_int(), 6);
+
+  Json info = bean("SnapshotInfo");
+  ASSERT_EQ(info["SnapshottableDirectories"].elements().size(), 1u);
+  EXPECT_EQ(info["SnapshottableDirectories"].elements()[0]["path"].as_string(), "/data");
+  EXPECT_EQ(info["SnapshottableDirectories"].elements()[0]["snapshotNumber"].as_int(), 1);
+  ASSERT_EQ(info["Snapshots"].elements().size(), 1u);
+  EXPECT_EQ(info["Snapshots"].elements()[0]["snapshotDirectory"].as_string(),
+            "/data/.snapshot/s1");
+  EXPECT_TRUE(info["Snapshots"].elements()[0]["snapshotID"].is_string());
+
+  Answer deleted = http("DELETE", webhdfs("/data", "op=DELETESNAPSHOT&snapshotname=s1"));
+  EXPECT_EQ(deleted.status, 200);
+  EXPECT_EQ(deleted.body, "");
+  errno = 0;
+  EXPECT_EQ(lib.hdfsOpenFile(fs, "/data/.snapshot/s1/f", O_RDONLY, 0, 0, 0), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+
+  // A snapshot taken through the helper (the libfakehdfs side) shows over HTTP.
+  cluster_->create_snapshot("/data", "s2");
+  EXPECT_EQ(bean("SnapshotInfo")["Snapshots"].elements().size(), 1u);
+  Json state = bean("FSNamesystemState");
+  Json stats;
+  ASSERT_TRUE(Json::parse(state["SnapshotStats"].as_string(), stats));
+  EXPECT_EQ(stats["Snapshots"].as_int(), 1);
+  EXPECT_EQ(stats["SnapshottableDirectories"].as_int(), 1);
+}
+
+TEST_F(Namenode_Http_HA_Test, EachNameNodeAnswersInItsOwnState) {
+  cluster_->set_state("nn3", "down");
+  EXPECT_EQ(bean("FSNamesystem", "nn1")["tag.HAState"].as_string(), "active");
+  EXPECT_EQ(bean("FSNamesystem", "nn2")["tag.HAState"].as_string(), "standby");
+  EXPECT_EQ(bean("NameNodeStatus", "nn2")["State"].as_string(), "standby");
+  EXPECT_EQ(http("GET", peer_->url("nn3") + "/jmx").status, 0);  // no answer at all
+
+  Answer standby = http("GET", webhdfs("/", "op=LISTSTATUS", "nn2"));
+  EXPECT_EQ(standby.status, 403);
+  Json answer = standby.json();
+  const Json& e = answer["RemoteException"];
+  EXPECT_EQ(e["exception"].as_string(), "StandbyException");
+  EXPECT_EQ(e["javaClassName"].as_string(), "org.apache.hadoop.ipc.StandbyException");
+
+  cluster_->make_active("nn2");
+  EXPECT_EQ(http("GET", webhdfs("/", "op=LISTSTATUS", "nn2")).status, 200);
+  EXPECT_EQ(http("GET", webhdfs("/", "op=LISTSTATUS", "nn1")).status, 403);
+  EXPECT_EQ(bean("FSNamesystem", "nn1")["tag.HAState"].as_string(), "standby");
+}
+
+TEST_F(Namenode_Http_Test, OperationsAnswerWithTheNameNodesShapesAndCodes) {
+  cluster_->write_file("/d/sub/f", "x");
+  fakehdfs::Attrs a;
+  a.owner = "bob";
+  cluster_->set_attrs("/d/sub/f", a);
+  struct Case {
+    const char* method;
+    std::string url;
+    long status;
+    const char* exception;  // empty: no RemoteException
+    std::string body;       // exact body when not empty
+  } cases[] = {
+      {"GET", webhdfs("/none", "op=GETFILESTATUS"), 404, "FileNotFoundException", ""},
+      {"GET", webhdfs("/d", "nop=1"), 400, "IllegalArgumentException", ""},
+      {"GET", webhdfs("/d", "op=MKDIRS"), 400, "IllegalArgumentException", ""},
+      {"PUT", webhdfs("/d", "op=CREATESNAPSHOT&snapshotname=s"), 403, "SnapshotException", ""},
+      {"DELETE", webhdfs("/d", "op=DELETE&recursive=false"), 403,
+       "PathIsNotEmptyDirectoryException", ""},
+      {"DELETE", webhdfs("/none", "op=DELETE&recursive=true"), 200, "", "{\"boolean\": false}"},
+      {"PUT", webhdfs("/new/dir", "op=MKDIRS"), 200, "", "{\"boolean\": true}"},
+      {"PUT", webhdfs("/d/sub", "op=RENAME&destination=%2Fmoved"), 200, "", "{\"boolean\": true}"},
+      {"PUT", webhdfs("/none", "op=RENAME&destination=%2Fx"), 200, "", "{\"boolean\": false}"},
+      {"PUT", webhdfs("/d", "op=ALLOWSNAPSHOT"), 200, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.url);
+    Answer ans = http(c.method, c.url);
+    EXPECT_EQ(ans.status, c.status) << ans.body;
+    if (*c.exception) {
+      EXPECT_EQ(ans.json()["RemoteException"]["exception"].as_string(), c.exception);
+      EXPECT_FALSE(ans.json()["RemoteException"]["message"].as_string().empty());
+    }
+    if (!c.body.empty()) {
+      EXPECT_EQ(ans.body, c.body);
+    }
+  }
+  // The rename took the attributes along, as libhdfs sees them.
+  hdfsFS fs = connected();
+  hdfsFileInfo* info = lib.hdfsGetPathInfo(fs, "/moved/f");
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->mOwner, "bob");
+  lib.hdfsFreeFileInfo(info, 1);
+}
+
+TEST_F(Namenode_Http_Test, DataWrittenOverHttpReadsBackThroughLibhdfs) {
+  Answer step1 = http("PUT", webhdfs("/up/f", "op=CREATE&overwrite=true"));
+  ASSERT_EQ(step1.status, 307);
+  std::string location = step1.headers["location"];
+  ASSERT_NE(location.find("datanode=true"), std::string::npos);
+  Request_Options body;
+  body.body = "written over http";
+  EXPECT_EQ(http("PUT", location, body).status, 201);
+  EXPECT_EQ(get(connected(), "/up/f", 7), "written over http");
+  Answer open = http("GET", webhdfs("/up/f", "op=OPEN&noredirect=true"));
+  ASSERT_EQ(open.status, 200);
+  EXPECT_EQ(http("GET", open.json()["Location"].as_string()).body, "written over http");
+}
+
+TEST_F(Namenode_Http_Test, JmxBeansCarryWhatTheModuleReads) {
+  cluster_->update_control([](Json& j) {
+    Json cap = Json::object();
+    cap.set("total", static_cast<int64_t>(1000000));
+    cap.set("remaining", static_cast<int64_t>(400000));
+    j.set("capacity", cap);
+    Json dn = j["datanodes"];
+    dn.set("live", 2);
+    dn.set("dead", 1);
+    j.set("datanodes", dn);
+  });
+  Json fsn = bean("FSNamesystem");
+  EXPECT_EQ(fsn["NumLiveDataNodes"].as_int(), 2);
+  EXPECT_EQ(fsn["tag.Hostname"].as_string(), "localhost");
+  Json state = bean("FSNamesystemState");
+  EXPECT_EQ(state["CapacityTotal"].as_int(), 1000000);
+  EXPECT_EQ(state["CapacityRemaining"].as_int(), 400000);
+  EXPECT_TRUE(state["SnapshotStats"].is_string());
+
+  Json info = bean("NameNodeInfo");
+  for (const char* key : {"LiveNodes", "DeadNodes", "DecomNodes", "NameDirStatuses",
+                          "NodeUsage", "NameJournalStatus", "JournalTransactionInfo",
+                          "CorruptFiles"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(info[key].is_string());  // JSON text inside a string
+    Json parsed;
+    EXPECT_TRUE(Json::parse(info[key].as_string(), parsed));
+  }
+  Json live;
+  Json::parse(info["LiveNodes"].as_string(), live);
+  EXPECT_EQ(live.members().size(), 2u);
+  Json dead;
+  Json::parse(info["DeadNodes"].as_string(), dead);
+  EXPECT_EQ(dead.members().size(), 1u);
+  EXPECT_TRUE(info["Version"].is_string());
+  EXPECT_TRUE(info["ClusterId"].is_string());
+  EXPECT_FALSE(info["BlockPoolId"].is_null());
+  EXPECT_FALSE(info["CompileInfo"].is_null());
+
+  EXPECT_TRUE(bean("NoSuchBean").is_null());  // "beans": []
+  Answer memory = http("GET", peer_->url("nn1") + "/jmx?qry=java.lang:type=Memory");
+  EXPECT_TRUE(memory.json()["beans"].elements()[0]["HeapMemoryUsage"]["used"].is_number());
+  Answer progress = http("GET", peer_->url("nn1") + "/startupProgress");
+  EXPECT_EQ(progress.json()["percentComplete"].as_int(-1), 1);
+  EXPECT_EQ(progress.json()["phases"].elements().size(), 4u);
+}
+
+TEST_F(Namenode_Http_Test, RefusalSwitchesAndTheRequestLog) {
+  cluster_->make_dir("/data/a");
+  cluster_->make_dir("/data/b");
+  cluster_->allow_snapshot("/data");
+  Namenode_Http_Peer::Refusal r;
+  r.path = "/data";
+  r.times = 1;
+  r.exception = "SnapshotException";
+  r.message = "quota reached";
+  peer_->refuse("CREATESNAPSHOT", r);
+  peer_->clear_requests();
+
+  Answer refused = http("PUT", webhdfs("/data", "op=CREATESNAPSHOT&snapshotname=s1"));
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.json()["RemoteException"]["message"].as_string(), "quota reached");
+  EXPECT_EQ(http("PUT", webhdfs("/data", "op=CREATESNAPSHOT&snapshotname=s1")).status, 200);
+
+  Namenode_Http_Peer::Refusal jmx;
+  jmx.status = 500;
+  peer_->refuse("JMX", jmx);
+  EXPECT_EQ(http("GET", peer_->url("nn1") + "/jmx?qry=x").status, 500);
+  peer_->clear_refusals();
+  EXPECT_EQ(http("GET", peer_->url("nn1") + "/jmx?qry=x").status, 200);
+
+  http("PUT", peer_->url("nn1") + "/webhdfs/v1/data/a?user.name=hdfs&op=RENAME&destination=%2fb");
+  auto log = peer_->requests();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].op, "CREATESNAPSHOT");
+  EXPECT_EQ(log[0].status, 403);
+  EXPECT_EQ(log[0].user, "hdfs");
+  EXPECT_EQ(log[0].query["snapshotname"], "s1");
+  EXPECT_EQ(log[4].method, "PUT");
+  EXPECT_EQ(log[4].target, "/webhdfs/v1/data/a?user.name=hdfs&op=RENAME&destination=%2fb");
+  EXPECT_EQ(log[4].query["destination"], "/b");
+}
+
+class Namenode_Http_Tls_Test : public Namenode_Http_Test {
+protected:
+  void SetUp() override {
+    Fake_Hdfs_Test::SetUp();
+    cert_ = cluster_->dir() + "/cert.pem";
+    key_ = cluster_->dir() + "/key.pem";
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                      "-addext subjectAltName=DNS:localhost -keyout " + key_ + " -out " + cert_ +
+                      " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Namenode_Http_Peer::Options o;
+    o.cert_file = cert_;
+    o.key_file = key_;
+    start(o);
+  }
+  std::string cert_, key_;
+};
+
+TEST_F(Namenode_Http_Tls_Test, ServesHttpsWithTheGivenCertificate) {
+  EXPECT_TRUE(peer_->tls());
+  EXPECT_EQ(peer_->url("nn1").rfind("https://localhost:", 0), 0u);
+  Request_Options o;
+  o.cainfo = cert_;
+  Answer a = http("GET", webhdfs("/", "op=LISTSTATUS"), o);
+  EXPECT_EQ(a.status, 200) << a.body;
+  EXPECT_EQ(http("GET", webhdfs("/", "op=LISTSTATUS")).status, 0);  // unknown issuer
+}
+
+class Namenode_Http_Auth_Test : public Namenode_Http_Test {
+protected:
+  void SetUp() override { Fake_Hdfs_Test::SetUp(); }
+};
+
+TEST_F(Namenode_Http_Auth_Test, AnonymousAccessCanBeRefused) {
+  Namenode_Http_Peer::Options o;
+  o.allow_anonymous = false;
+  start(o);
+  EXPECT_EQ(http("GET", peer_->url("nn1") + "/webhdfs/v1/?op=LISTSTATUS").status, 401);
+  EXPECT_EQ(http("GET", webhdfs("/", "op=LISTSTATUS")).status, 200);
+}
+
+TEST_F(Namenode_Http_Auth_Test, APluginDecidesWhoIsAsking) {
+  std::string plugin = cluster_->dir() + "/negotiate_plugin.py";
+  std::ofstream(plugin) << "import auth\n"
+                           "class Token_Auth:\n"
+                           "    def __init__(self, token):\n"
+                           "        self.token = token\n"
+                           "    def authenticate(self, request):\n"
+                           "        if request.header('Authorization') == 'Negotiate ' + self.token:\n"
+                           "            return auth.Outcome('kuser', {'WWW-Authenticate': "
+                           "'Negotiate done'}, 'negotiate')\n"
+                           "        return auth.Outcome(None, {'WWW-Authenticate': 'Negotiate'})\n"
+                           "def make_authenticator(args):\n"
+                           "    return Token_Auth(args[0])\n";
+  Namenode_Http_Peer::Options o;
+  o.auth_plugin = plugin;
+  o.auth_args = {"secret"};
+  start(o);
+  std::string url = peer_->url("nn1") + "/webhdfs/v1/?op=GETHOMEDIRECTORY";
+  Answer denied = http("GET", url);
+  EXPECT_EQ(denied.status, 401);
+  EXPECT_EQ(denied.headers["www-authenticate"], "Negotiate");
+  Request_Options with_token;
+  with_token.headers = {"Authorization: Negotiate secret"};
+  Answer ok = http("GET", url, with_token);
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.json()["Path"].as_string(), "/user/kuser");
+  EXPECT_EQ(ok.headers["www-authenticate"], "Negotiate done");
+  auto log = peer_->requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].auth, "negotiate");
+  EXPECT_EQ(log[1].user, "kuser");
+}
+
+}  // namespace
+}  // namespace fakehdfs_test
