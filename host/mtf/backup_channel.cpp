@@ -39,8 +39,8 @@ Backup_Channel::Backup_Channel(const Backup_Plan& plan, std::uint32_t part, Set_
     ctl_(ctl), factory_(factory), sep_('/'), summary_(), storage_size_(0), ok_(false),
     planned_bytes_(0), planned_files_(0)
 {
-  mtf_name(plan.base, plan.seq, index_, data_name_);
-  cat_name(plan.base, plan.seq, index_, cat_name_);
+  MTF::mtf_name(plan.base, plan.seq, index_, data_name_);
+  MTF::cat_name(plan.base, plan.seq, index_, cat_name_);
   data_part_ = data_name_ + ".part";
   cat_part_ = cat_name_ + ".part";
   spool_name_ = cat_name_ + ".spool";
