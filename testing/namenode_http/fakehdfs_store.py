@@ -34,6 +34,7 @@ JAVA_CLASSES = {
     "PathIsNotEmptyDirectoryException": "org.apache.hadoop.fs.PathIsNotEmptyDirectoryException",
     "IOException": "java.io.IOException",
     "SecurityException": "java.lang.SecurityException",
+    "RuntimeException": "java.lang.RuntimeException",
 }
 
 
