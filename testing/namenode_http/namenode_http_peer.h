@@ -9,10 +9,12 @@
 // throw std::runtime_error.
 
 #include "testing/fakehdfs/fake_cluster.h"
+#include "testing/namenode_http/child_process.h"
 
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +66,7 @@ public:
   Namenode_Http_Peer& operator=(const Namenode_Http_Peer&) = delete;
 
   void stop();
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   bool tls() const { return tls_; }
   const Endpoint& endpoint(const std::string& nn_id) const;
   int port(const std::string& nn_id) const { return endpoint(nn_id).port; }
@@ -85,8 +87,7 @@ public:
 private:
   Fake_Cluster& cluster_;
   std::string log_file_;
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
+  std::unique_ptr<Child_Process> process_;
   bool tls_ = false;
   std::map<std::string, Endpoint> endpoints_;
 };
