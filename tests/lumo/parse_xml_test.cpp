@@ -197,7 +197,7 @@ TEST(ParseXmlString, ExceptionFromTheHandlerIsReportedNotThrown)
 {
   // ACEXML frees its parser context only on errors of its own: when a
   // handler throws, whatever the exception, that small loss is ACEXML's.
-  Leak_Check_Off leak_check_off;
+  [[maybe_unused]] Leak_Check_Off leak_check_off;
   const std::string text = "<a/>";
   {
     test_support::Log_Capture log;

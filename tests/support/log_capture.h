@@ -5,10 +5,11 @@
 // with their priorities, so tests can assert on exact messages.
 
 #include <ace/Log_Msg.h>
+#include <ace/Log_Msg_Backend.h>
 #include <ace/Log_Msg_Callback.h>
 #include <ace/Log_Record.h>
+#include <ace/Thread_Mutex.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct Log_Line {
 
 class Log_Capture : public ACE_Log_Msg_Callback {
 public:
-  // Captures on the calling thread (and on ACE threads it spawns later,
-  // which inherit its logger settings) until destroyed.
+  // Captures every line logged in the process, on any thread, until
+  // destroyed: ACE's per-thread callback would miss the lines of threads
+  // that the code under test starts, so the capture is installed as ACE's
+  // process-wide custom backend.
   Log_Capture();
   ~Log_Capture() override;
 
@@ -42,9 +45,25 @@ public:
   void clear();
 
 private:
-  mutable std::mutex mutex_;
+  class Backend : public ACE_Log_Msg_Backend {
+  public:
+    explicit Backend(Log_Capture& owner) : owner_(owner) {}
+    int open(const ACE_TCHAR*) override { return 0; }
+    int reset() override { return 0; }
+    int close() override { return 0; }
+    ssize_t log(ACE_Log_Record& record) override;
+
+  private:
+    Log_Capture& owner_;
+  };
+
+  // An ACE mutex, destroyed with the capture: ThreadSanitizer would keep a
+  // std::mutex (which is never destroyed) alive in its lock-order graph after
+  // the capture is gone, and confuse it with whatever mutex reuses the stack.
+  mutable ACE_Thread_Mutex mutex_;
   std::vector<Log_Line> lines_;
-  ACE_Log_Msg_Callback* previous_callback_;
+  Backend backend_;
+  ACE_Log_Msg_Backend* previous_backend_;
   unsigned long previous_flags_;
 };
 
