@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,13 +17,12 @@ namespace {
 
 const size_t kFileSize = 64 << 20;
 
+// Made on first use and removed at exit with its 64 MiB file.
 fakehdfs::Fake_Cluster& cluster() {
-  static fakehdfs::Fake_Cluster* c = [] {
-    auto* made = new fakehdfs::Fake_Cluster();
-    made->write_file("/bench/f", std::string(kFileSize, 'x'));
-    return made;
-  }();
-  return *c;
+  static fakehdfs::Fake_Cluster c;
+  static bool filled = (c.write_file("/bench/f", std::string(kFileSize, 'x')), true);
+  (void)filled;
+  return c;
 }
 
 void BM_local_read(benchmark::State& state) {

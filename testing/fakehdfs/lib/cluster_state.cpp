@@ -129,7 +129,10 @@ void Cluster_State::flush_counters() {
     std::lock_guard<std::mutex> g(mu_);
     pending.swap(pending_counters_);
   }
-  if (!pending.empty()) add_counters(layout_, pending);
+  // A cluster removed by its test takes its counts with it; writing them
+  // would bring the directory back.
+  if (!pending.empty() && ::access(layout_.control_file().c_str(), F_OK) == 0)
+    add_counters(layout_, pending);
 }
 
 Fault_Decision Cluster_State::check_faults(const Control& control, const std::string& op,
