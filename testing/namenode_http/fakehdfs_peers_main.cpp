@@ -2,11 +2,14 @@
 // runs): creates the cluster (RPC ports reserved and registered for
 // libfakehdfs.so), optionally writes libhdfs.conf, starts the NameNode HTTP
 // peer, prints one JSON line describing it all, and keeps everything up
-// until its standard input ends or it gets SIGTERM/SIGINT; then it stops the
-// HTTP peer and removes the cluster (unless --keep).
+// until SIGTERM or SIGINT (or, with --until-eof, until its standard input
+// ends too); then it stops the HTTP peer and removes the cluster (unless
+// --keep).
 //
 //   fakehdfs_peers [--namenodes N] [--hosts h1,h2,...] [--parent DIR]
-//                  [--libhdfs-conf PATH] [--cert PEM --key PEM] [--no-http] [--keep]
+//                  [--libhdfs-conf PATH] [--cert PEM --key PEM]
+//                  [--auth-plugin FILE [--auth-arg ARG]...] [--no-http]
+//                  [--keep] [--until-eof]
 
 #include "testing/fakehdfs/fake_cluster.h"
 #include "testing/fakehdfs/store/json.h"
@@ -32,15 +35,20 @@ void on_signal(int) { g_stop = 1; }
 
 int usage() {
   std::cerr << "usage: fakehdfs_peers [--namenodes N] [--hosts h1,h2,...] [--parent DIR]\n"
-               "                      [--libhdfs-conf PATH] [--cert PEM --key PEM] [--no-http]"
-               " [--keep]\n";
+               "                      [--libhdfs-conf PATH] [--cert PEM --key PEM]\n"
+               "                      [--auth-plugin FILE [--auth-arg ARG]...] [--no-http]\n"
+               "                      [--keep] [--until-eof]\n";
   return 2;
 }
 
-// Waits until stdin reaches end of file or a signal asks to stop.
-void wait_for_end() {
+// Waits until a signal asks to stop, or with `until_eof` stdin ends.
+void wait_for_end(bool until_eof) {
   char buf[256];
   while (!g_stop) {
+    if (!until_eof) {
+      ::usleep(200000);
+      continue;
+    }
     pollfd p{0, POLLIN, 0};
     int r = ::poll(&p, 1, 200);
     if (r > 0 && ::read(0, buf, sizeof buf) <= 0) return;
@@ -54,6 +62,7 @@ int main(int argc, char** argv) {
   fakehdfs::Namenode_Http_Peer::Options http;
   std::string conf;
   bool with_http = true;
+  bool until_eof = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -71,10 +80,16 @@ int main(int argc, char** argv) {
       http.cert_file = value();
     } else if (a == "--key") {
       http.key_file = value();
+    } else if (a == "--auth-plugin") {
+      http.auth_plugin = value();
+    } else if (a == "--auth-arg") {
+      http.auth_args.push_back(value());
     } else if (a == "--no-http") {
       with_http = false;
     } else if (a == "--keep") {
       options.keep = true;
+    } else if (a == "--until-eof") {
+      until_eof = true;
     } else {
       return usage();
     }
@@ -106,7 +121,7 @@ int main(int argc, char** argv) {
     out.set("namenodes", nns);
     std::cout << out.dump() << std::endl;
 
-    wait_for_end();
+    wait_for_end(until_eof);
     if (peer) peer->stop();
   } catch (const std::exception& e) {
     std::cerr << "fakehdfs_peers: " << e.what() << "\n";

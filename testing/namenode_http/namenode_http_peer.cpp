@@ -43,9 +43,8 @@ Namenode_Http_Peer::Namenode_Http_Peer(Fake_Cluster& cluster, const Options& opt
     : cluster_(cluster),
       log_file_(options.log_file.empty() ? cluster.dir() + "/http.log" : options.log_file),
       tls_(!options.cert_file.empty()) {
-  std::vector<std::string> args = {kPython,       script_path(), "--cluster",
-                                   cluster.dir(), "--log",       log_file_,
-                                   "--watch-stdin"};
+  std::vector<std::string> args = {kPython, script_path(), "--cluster",
+                                   cluster.dir(), "--log", log_file_};
   if (tls_) {
     args.insert(args.end(), {"--cert", options.cert_file, "--key", options.key_file});
   }
@@ -55,7 +54,8 @@ Namenode_Http_Peer::Namenode_Http_Peer(Fake_Cluster& cluster, const Options& opt
     for (const auto& a : options.auth_args) args.insert(args.end(), {"--auth-arg", a});
   }
   std::string err_file = cluster.dir() + "/namenode_http.stderr";
-  process_ = std::make_unique<Child_Process>(args, err_file);
+  process_ = std::make_unique<test_peers::Peer_Process>();
+  if (!process_->start(args, {}, err_file)) fail(std::string("cannot start ") + kPython);
   std::string line;
   Json report;
   if (!process_->read_line(line, kStartTimeoutMs) || !Json::parse(line, report) ||

@@ -4,12 +4,11 @@
 // Test support for the NameNode HTTP peer: starts namenode_http.py over a
 // fake cluster (one loopback port per NameNode), reads the ports it
 // reports, reads its request log, flips its fault switches, and stops it
-// (by pid) on destruction. The peer also exits by itself when the test
-// process goes away (it watches the pipe on its standard input). Failures
-// throw std::runtime_error.
+// (by pid) on destruction. The peer dies with the test process (parent-death
+// signal of test_peers::Peer_Process). Failures throw std::runtime_error.
 
 #include "testing/fakehdfs/fake_cluster.h"
-#include "testing/namenode_http/child_process.h"
+#include "testing/peer_support/peer_process.h"
 
 #include <sys/types.h>
 
@@ -87,7 +86,7 @@ public:
 private:
   Fake_Cluster& cluster_;
   std::string log_file_;
-  std::unique_ptr<Child_Process> process_;
+  std::unique_ptr<test_peers::Peer_Process> process_;
   bool tls_ = false;
   std::map<std::string, Endpoint> endpoints_;
 };

@@ -2,12 +2,13 @@
 
 #include "testing/fakehdfs/libhdfs_table.h"
 #include "testing/fakehdfs/store/json.h"
-#include "testing/namenode_http/child_process.h"
+#include "testing/peer_support/peer_process.h"
 #include "tests/testing/namenode_http/http_client.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,11 +23,11 @@ namespace {
 
 using fakehdfs::Json;
 
-TEST(Fakehdfs_Peers, ServesRpcAndHttpUntilItsInputEnds) {
+TEST(Fakehdfs_Peers, ServesRpcAndHttpUntilItIsStopped) {
   const char* tmp = std::getenv("TMPDIR");
   std::string parent = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-  fakehdfs::Child_Process peers({FAKEHDFS_PEERS_PROGRAM, "--namenodes", "2", "--parent", parent},
-                                parent + "/fakehdfs_peers_itest.stderr");
+  test_peers::Peer_Process peers;
+  ASSERT_TRUE(peers.start({FAKEHDFS_PEERS_PROGRAM, "--namenodes", "2", "--parent", parent}));
   std::string line;
   ASSERT_TRUE(peers.read_line(line, 60000));
   Json out;
@@ -51,8 +52,8 @@ TEST(Fakehdfs_Peers, ServesRpcAndHttpUntilItsInputEnds) {
   EXPECT_EQ(errno, FAKEHDFS_EINTERNAL);
   lib.hdfsDisconnect(fs);
 
-  peers.close_input();
-  EXPECT_EQ(peers.wait_exit(30000), 0);
+  int status = peers.stop(30000);  // SIGTERM: a clean exit
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   struct stat st;
   EXPECT_NE(::stat(dir.c_str(), &st), 0);  // removed on the way out
 }
