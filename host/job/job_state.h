@@ -1,9 +1,7 @@
 #ifndef HOST_JOB_JOB_STATE_H
 #define HOST_JOB_JOB_STATE_H
 
-// The states of a job, as the job engine keeps them in the job's activity
-// record.
-
+// States of a job, as its activity record carries them.
 enum Job_State {
   JOB_STATE_NONE = 0,
   JOB_STATE_IDLE = 1,

@@ -5,6 +5,7 @@
 #include "hadoop/common/hadoop_query.h"
 #include "hadoop/servant/cluster_info.h"
 #include "host/agent/host_manager.h"
+#include "host/json/json_redact.h"
 #include "host/json/json_text.h"
 #include "tests/hadoop/common/backupd_peer_fixture.h"
 #include "tests/support/log_capture.h"
@@ -95,6 +96,8 @@ TEST_F(HadoopQuery, HivePasswordIsDecryptedAndNeverLogged)
             std::string::npos);
   EXPECT_EQ(JSON_Dump(json_spirit::Value(info.dump()), true, JSON_Dump::SECRETS_MASKED).str().find(HIVE_PASSWORD),
             std::string::npos);
+
+  EXPECT_EQ(json_for_log(json_spirit::Value(info.dump())).find(HIVE_PASSWORD), std::string::npos);
 
   EXPECT_FALSE(log.contains(HIVE_PASSWORD)) << log.text();
   // On the wire the password travelled encrypted only.

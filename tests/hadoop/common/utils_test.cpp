@@ -11,7 +11,7 @@ TEST(IsJobCanceled, CancelingCanceledAndAbortingStopTheWork)
   test_support::Scoped_Env env_root("VANTREL3_ROOT", root.path());
   Job_Activity_Handle agent;
   ASSERT_EQ(agent.open("def-cancel", true, true, 0750), 0);
-  agent->magic = JOB_ACTIVITY_MAGIC;
+  agent->init();
   // The servant maps the record the agent writes.
   Job_Activity_Handle servant;
   ASSERT_EQ(servant.open("def-cancel", false, true, 0750), 0);
