@@ -152,13 +152,16 @@ def make_handler(peer):
 
         # -------------------------------------------------------- answers
         def send_bytes(self, status, data, content_type="application/octet-stream"):
+            # Logged before the answer leaves, so a client that has its
+            # answer finds the request in the log.
+            self.record["status"] = status
+            self.write_log()
             self.send_response(status)
             self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
             if self.command != "HEAD":
                 self.wfile.write(data)
-            self.record["status"] = status
 
         def send_json(self, status, value):
             self.send_bytes(status, json.dumps(value).encode(), "application/json")
@@ -179,6 +182,7 @@ def make_handler(peer):
         # ------------------------------------------------------- dispatch
         def dispatch(self, method):
             self._body = None
+            self._logged = False
             url = urllib.parse.urlsplit(self.path)
             self.url = url
             self.record = {"time": time.time(), "method": method, "target": self.path, "path": url.path,
@@ -199,8 +203,12 @@ def make_handler(peer):
                 if self.record["status"] == 0:
                     self.send_error_json(500, "peer failure: %s" % type(e).__name__)
             finally:
-                if not url.path.startswith("/_control/"):
-                    peer.log.write(self.record)
+                self.write_log()
+
+        def write_log(self):
+            if not self._logged and not self.record["path"].startswith("/_control/"):
+                peer.log.write(self.record)
+            self._logged = True
 
         def authenticate(self):
             how, why = peer.credentials.check(self.headers)
