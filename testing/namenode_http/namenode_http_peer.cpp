@@ -183,6 +183,7 @@ std::vector<Namenode_Http_Peer::Request_Record> Namenode_Http_Peer::requests() c
     r.op = j["op"].as_string();
     r.user = j["user"].as_string();
     r.auth = j["auth"].as_string();
+    r.authorization = j["authorization"].as_string();
     r.status = static_cast<int>(j["status"].as_int());
     for (const auto& q : j["query"].members()) r.query[q.first] = q.second.as_string();
     out.push_back(r);

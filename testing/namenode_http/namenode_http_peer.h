@@ -44,6 +44,7 @@ public:
     std::string op;      // upper-case "op" parameter
     std::string user;    // empty when authentication failed
     std::string auth;
+    std::string authorization;  // scheme of the Authorization header ("Negotiate"); empty without one
     std::map<std::string, std::string> query;  // lower-case names, decoded
     int status = 0;      // 0: a NameNode that is down answered nothing
   };
