@@ -128,6 +128,16 @@ void Namenode_Http_Peer::set_latency_ms(int ms) {
   });
 }
 
+void Namenode_Http_Peer::hide_beans(const std::vector<std::string>& names) {
+  cluster_.update_control([&](Json& j) {
+    Json http = j["http"];
+    Json list = Json::array();
+    for (const auto& n : names) list.push_back(Json(n));
+    http.set("hidden_beans", list);
+    j.set("http", http);
+  });
+}
+
 void Namenode_Http_Peer::refuse(const std::string& op, const Refusal& refusal) {
   cluster_.update_control([&](Json& j) {
     Json http = j["http"];

@@ -81,6 +81,8 @@ public:
   // `op` is a WebHDFS op ("CREATESNAPSHOT"), "JMX" or "STARTUPPROGRESS".
   void refuse(const std::string& op, const Refusal& refusal);
   void clear_refusals();
+  // JMX leaves these beans out (full names); an empty list shows them all.
+  void hide_beans(const std::vector<std::string>& names);
 
   static std::string script_path();
 
