@@ -233,7 +233,6 @@ void BM_Backup_Memory(benchmark::State& state)
                                         : tree("many-small", 0, 0, 20000, 512);
   int n = 0;
   reset_peak_rss();
-  long before = peak_rss_kib();
   for (auto _ : state) {
     std::string prefix = "m-" + std::to_string(state.range(0)) + "-" + std::to_string(n++);
     if (!backup(src, prefix, MTF_COMPRESSION_ZSTD, 1, nullptr))
@@ -243,7 +242,6 @@ void BM_Backup_Memory(benchmark::State& state)
     state.ResumeTiming();
   }
   state.counters["peak_rss_MiB"] = peak_rss_kib() / 1024.0;
-  state.counters["rss_growth_MiB"] = (peak_rss_kib() - before) / 1024.0;
 }
 
 void compressions_and_channels(benchmark::internal::Benchmark* b)
