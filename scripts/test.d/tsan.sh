@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The concurrency suites (task scheduler, backup-set writer and reader) under
-# ThreadSanitizer: configures the tsan preset, builds only their test targets
-# and runs their tests. Nothing to do before the main builds.
+# The concurrency suites under ThreadSanitizer: the task scheduler, the
+# backup-set writer and reader, the JSON-RPC handler bases and the servant calls (parallel calls through the
+# starter program). Configures the tsan preset, builds only those test
+# targets and runs their tests. Nothing to do before the main builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-TARGETS=(models_task_unit host_mtf_unit)
+TARGETS=(models_task_unit host_mtf_unit host_jsonrpc_unit host_servant_e2e)
 
 case "${1:-}" in
   prepare)
