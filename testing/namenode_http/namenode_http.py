@@ -27,6 +27,7 @@ import ssl
 import sys
 import threading
 import time
+import traceback
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -178,7 +179,11 @@ def make_handler(peer, nn_id, base_url):
                                                 "text/plain")
                 else:
                     record["user"] = outcome.user
-                    response = self.route(method, split.path, query, outcome.user, nn, state)
+                    try:
+                        response = self.route(method, split.path, query, outcome.user, nn, state)
+                    except Exception as e:  # a fault of the peer: answer as a NameNode would
+                        traceback.print_exc()
+                        response = webhdfs.remote_exception("RuntimeException", repr(e))
                     response.headers.update(outcome.headers)
                 self.drain_body()
                 record["status"] = response.status

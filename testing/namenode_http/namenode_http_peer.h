@@ -4,15 +4,16 @@
 // Test support for the NameNode HTTP peer: starts namenode_http.py over a
 // fake cluster (one loopback port per NameNode), reads the ports it
 // reports, reads its request log, flips its fault switches, and stops it
-// (by pid) on destruction. The peer also exits by itself when the test
-// process goes away (it watches the pipe on its standard input). Failures
-// throw std::runtime_error.
+// (by pid) on destruction. The peer dies with the test process (parent-death
+// signal of test_peers::Peer_Process). Failures throw std::runtime_error.
 
 #include "testing/fakehdfs/fake_cluster.h"
+#include "testing/peer_support/peer_process.h"
 
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
   Namenode_Http_Peer& operator=(const Namenode_Http_Peer&) = delete;
 
   void stop();
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   bool tls() const { return tls_; }
   const Endpoint& endpoint(const std::string& nn_id) const;
   int port(const std::string& nn_id) const { return endpoint(nn_id).port; }
@@ -85,8 +86,7 @@ public:
 private:
   Fake_Cluster& cluster_;
   std::string log_file_;
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
+  std::unique_ptr<test_peers::Peer_Process> process_;
   bool tls_ = false;
   std::map<std::string, Endpoint> endpoints_;
 };
