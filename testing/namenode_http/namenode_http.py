@@ -173,6 +173,9 @@ def make_handler(peer, nn_id, base_url):
                       "op": (query.get("op") or "").upper(), "user": None, "auth": None,
                       "authorization": authorization_scheme(self.headers.get("Authorization")),
                       "status": 0}
+            # The log line is written before the answer goes out, so a client
+            # that has its answer finds its request in the log.
+            logged = False
             try:
                 if state == "down":
                     # A NameNode that is down answers nothing.
@@ -196,9 +199,12 @@ def make_handler(peer, nn_id, base_url):
                     response.headers.update(outcome.headers)
                 self.drain_body()
                 record["status"] = response.status
+                peer.log.write(record)
+                logged = True
                 self.answer(response)
             finally:
-                peer.log.write(record)
+                if not logged:
+                    peer.log.write(record)
 
         def route(self, method, path, query, user, nn, state):
             store = peer.store
