@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hadoop/common/hdfs_kerberos_credentials.h"
@@ -261,6 +262,32 @@ TEST_F(Kerberos, EachClientKeepsItsClustersKrb5Conf)
     EXPECT_FALSE(dead->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo));
     EXPECT_EQ(dead->status(), 401);
   }
+}
+
+TEST_F(Kerberos, ConcurrentClustersKeepTheirRealms)
+{
+  // Threads set up clusters whose KDCs answer and clusters whose KDCs do
+  // not, interleaved; every client of a good cluster gets its ticket.
+  int const n = 6;
+  std::vector<std::thread> threads;
+  std::vector<int> status(n, -1);
+  for (int i = 0; i < n; ++i) {
+    threads.emplace_back([this, i, &status] {
+      bool const good = i % 2 == 0;
+      std::string const cluster = "c-par" + std::to_string(i);
+      JSON_RESTful_Client_var cli =
+        client(cluster, attrs("user1.keytab", "user1", good ? std::string() : "127.0.0.1:9"), peer_->port(), false);
+      Value echo;
+      if (cli.get() != nullptr) {
+        cli->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo);
+        status[i] = cli->status();
+      }
+    });
+  }
+  for (std::thread& t : threads)
+    t.join();
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(status[i], i % 2 == 0 ? 200 : 401) << i;
 }
 
 TEST_F(Kerberos, TlsPeersMustBeTrusted)
