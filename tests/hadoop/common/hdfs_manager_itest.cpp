@@ -134,7 +134,7 @@ protected:
   }
 
   // The request target of the last request the NameNode got.
-  std::string last_target() const
+  std::string last_target()
   {
     auto log = peers_.http().requests();
     return log.empty() ? std::string() : log.back().target;
