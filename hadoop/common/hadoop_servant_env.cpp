@@ -9,6 +9,7 @@
 #include "hadoop/common/servant_env_check.h"
 #include "host/agent/host_manager.h"
 #include "host/agent/websocket_options.h"
+#include "host/krb5/krb5_env.h"
 #include "host/util/env.h"
 #include "json_spirit/assign.h"
 #include "json_spirit/extract.h"
@@ -73,7 +74,7 @@ void Servant_ENV::set_servant_env() const
   if (!component.empty())
     ACE_OS::setenv("COMPONENT", component.c_str(), 1);
   if (!krb5_conf.empty())
-    ACE_OS::setenv("KRB5_CONFIG", krb5_conf.c_str(), 1);
+    krb5_setenv("KRB5_CONFIG", krb5_conf);
   std::string const libhdfs_opts = gen_libhdfs_opts(instance_krb5_conf, krb5_realm, krb5_kdc);
   if (!libhdfs_opts.empty())
     ACE_OS::setenv("LIBHDFS_OPTS", libhdfs_opts.c_str(), 1);

@@ -4,98 +4,71 @@
 
 #include <exception>
 #include <iterator>
-#include <new>
+#include <utility>
 
-#include "hadoop/common/auth_type.h"
+#include "hadoop/common/active_namenode.h"
+#include "hadoop/common/namenode_endpoint.h"
+#include "hadoop/common/namenode_rest_client.h"
+#include "hadoop/common/webhdfs_path.h"
+#include "host/http/http_response.h"
 #include "host/json/json_text.h"
 #include "json_spirit/extract.h"
 #include "lumo/check.h"
 #include "lumo/http_helpers.h"
-#include "lumo/path.h"
 
 namespace {
 
-struct NameNode {
-  std::string uuid;
-  std::string auth;
-  std::string hdfs_host;
-  std::int64_t hdfs_rest_api_port = 0;
-  bool hdfs_rest_api_ssl = false;
-  std::string hdfs_user;
-  json_spirit::Object extended_attrs;
-
-  void extract(const json_spirit::Object& nn)
-  {
-    json_spirit::extract_or_throw(nn)("uuid", uuid)("auth", auth)("hdfs_host", hdfs_host)(
-      "hdfs_rest_api_port", hdfs_rest_api_port)("hdfs_rest_api_ssl", hdfs_rest_api_ssl)("hdfs_user", hdfs_user)(
-      "extended_attrs", extended_attrs);
-  }
-};
-
-// Whether the NameNode's JMX reports it active.
-bool is_active(const NameNode& nn)
+// "exception: message" of a WebHDFS error answer ({"RemoteException":
+// {...}}); false when the answer is no such error.
+bool remote_exception(const json_spirit::Value& answer, std::string& text)
 {
-  JSON_RESTful_Client_var cli(new (std::nothrow) JSON_RESTful_Client(
-      nn.hdfs_host.c_str(), static_cast<ACE_UINT16>(nn.hdfs_rest_api_port), nn.hdfs_rest_api_ssl));
-  if (cli.get() == nullptr)
+  if (answer.type() != json_spirit::obj_type)
     return false;
-  cli->skip_content_type(true);
-  HTTP_Request request(HTTP_METHOD_GET, "/jmx", true);
-  HTTP_Query_String_Builder(std::back_inserter(request.query_string_buffer()), false)(
-    "qry", "Hadoop:service=NameNode,name=FSNamesystem");
-  json_spirit::Value reply;
-  if (!cli->get(request, reply))
+  const json_spirit::Object* error = json_spirit::object_get_object(answer.get_obj(), "RemoteException");
+  if (error == nullptr)
     return false;
-  try {
-    const json_spirit::Array& beans = json_spirit::object_get_array_or_throw(reply.get_obj(), "beans");
-    return !beans.empty() &&
-           json_spirit::object_get_str_or_throw(beans.front().get_obj(), "tag.HAState") == "active";
-  }
-  catch (const std::exception&) {
-    return false;
-  }
+  const std::string* exception = json_spirit::object_get_str(*error, "exception");
+  const std::string* message = json_spirit::object_get_str(*error, "message");
+  text = exception != nullptr ? *exception : std::string("RemoteException");
+  if (message != nullptr)
+    text += ": " + *message;
+  return true;
 }
 
-// The first NameNode of the list that is active.
-bool find_active(const json_spirit::Array& namenodes, NameNode& active)
+// The NameNode's error in the answer, when there is one, on its own line.
+void log_remote_exception(const json_spirit::Value& answer)
 {
-  for (const json_spirit::Value& v : namenodes) {
-    if (v.type() != json_spirit::obj_type)
-      continue;
-    NameNode nn;
-    try {
-      nn.extract(v.get_obj());
-    }
-    catch (const std::exception& e) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to check namenodes, error=%s\n"), e.what()));
-      continue;
-    }
-    if (nn.hdfs_rest_api_port < 0 || nn.hdfs_rest_api_port > 65535) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to check namenodes: port %q is invalid\n"),
-                 static_cast<ACE_INT64>(nn.hdfs_rest_api_port)));
-      continue;
-    }
-    if (auth_type_name_to_value(nn.auth.c_str(), 0) == AUTH_TYPE_KERBEROS) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to check namenodes: failed to set set_kerberos_options\n")));
-      continue;
-    }
-    if (is_active(nn)) {
-      active = std::move(nn);
-      return true;
-    }
-  }
-  return false;
+  std::string text;
+  if (remote_exception(answer, text))
+    ACE_ERROR((LM_ERROR, ACE_TEXT("WebHDFS answered %s\n"), text.c_str()));
 }
 
-std::string answer_text(const json_spirit::Value& answer)
+void log_refused_path(const char* op)
 {
-  JSON_Dump dump(answer, false);
-  return dump.str();
+  ACE_ERROR((LM_ERROR,
+             ACE_TEXT("Refused the WebHDFS '%s' request: a path is not one HDFS can hold "
+                      "(NUL, CR or LF, or a '.' or '..' component).\n"),
+             op));
+}
+
+void log_refused_snapshot_name(const char* op)
+{
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Refused the WebHDFS '%s' request: the snapshot name holds NUL, CR or LF.\n"), op));
+}
+
+HDFS_Manager::Path_Entry path_entry(const json_spirit::Object& status)
+{
+  HDFS_Manager::Path_Entry e;
+  json_spirit::extract_or_throw(status)("pathSuffix", e.name)("type", e.type)("blockSize", e.size)(
+    "permission", e.permission)("owner", e.owner)("group", e.group)("replication", e.replication)(
+    "blockSize", e.block_size)("accessTime", e.atime)("modificationTime", e.mtime)("length", e.length);
+  return e;
 }
 
 }  // namespace
 
 HDFS_Manager::HDFS_Manager() = default;
+
 HDFS_Manager::~HDFS_Manager() = default;
 
 bool HDFS_Manager::init(const json_spirit::Object& cluster)
@@ -104,17 +77,23 @@ bool HDFS_Manager::init(const json_spirit::Object& cluster)
     std::string uuid;
     const json_spirit::Array* namenodes = nullptr;
     json_spirit::extract_or_throw(cluster)("uuid", uuid)("namenodes", namenodes);
-    NameNode active;
-    if (!find_active(*namenodes, active)) {
+
+    json_spirit::Object active;
+    if (!find_active_namenode(cluster, active)) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to find active namenode.\n")));
       return false;
     }
-    if (auth_type_name_to_value(active.auth.c_str(), 0) == AUTH_TYPE_KERBEROS) {
+    NameNode_Endpoint nn;
+    nn.extract(active);
+    Hadoop_Auth_Type const auth = nn.auth_type();
+    KRB5_GSS_Initiator::KRB5_Options options;
+    if (auth == AUTH_TYPE_KERBEROS &&
+        !prepare_http_kerberos(uuid, nn.uuid, nn.hdfs_host, nn.extended_attrs, options)) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to set set_kerberos_options.\n")));
       return false;
     }
-    if (!connect(active.hdfs_host.c_str(), static_cast<std::uint32_t>(active.hdfs_rest_api_port),
-                 active.hdfs_rest_api_ssl, active.hdfs_user.c_str(), active.auth)) {
+    if (!connect(nn.hdfs_host.c_str(), static_cast<std::uint32_t>(nn.hdfs_rest_api_port), nn.hdfs_rest_api_ssl,
+                 nn.hdfs_user.c_str(), auth, options, uuid.c_str())) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to connect WebHDFS.\n")));
       return false;
     }
@@ -126,73 +105,89 @@ bool HDFS_Manager::init(const json_spirit::Object& cluster)
   return true;
 }
 
-bool HDFS_Manager::connect(const char* host, std::uint32_t port, bool ssl, const char* user, const std::string& auth)
+bool HDFS_Manager::connect(const char* host, std::uint32_t port, bool ssl, const char* user,
+                           Hadoop_Auth_Type auth_type, const KRB5_GSS_Initiator::KRB5_Options& opts,
+                           const char* cluster_uuid)
 {
-  // Simple authentication only here: any other type has no client.
-  if (auth_type_name_to_value(auth.c_str(), 0) == AUTH_TYPE_SIMPLE)
-    cli_ = JSON_RESTful_Client_var(
-        new (std::nothrow) JSON_RESTful_Client(host, static_cast<ACE_UINT16>(port & 0xffff), ssl));
-  else
-    cli_ = JSON_RESTful_Client_var();
-  LUMO_CHECK_NOT_NULL(cli_.get(), false);
+  cli_ = make_namenode_rest_client(host, port, ssl, auth_type, opts, cluster_uuid);
+  LUMO_CHECK_NOT_NULL(cli_, false);
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(user, false);
-  cli_->skip_content_type(true);
   user_ = user;
   return true;
 }
 
-void HDFS_Manager::make_request(const char* path, const char* op, HTTP_Request& request, const char* name,
+bool HDFS_Manager::make_request(const char* path, const char* op, HTTP_Request& request, const char* name,
                                 const char* value) const
 {
-  request.uri(lumo::Path("/webhdfs/v1", path, '/').str());
-  HTTP_Query_String_Builder(std::back_inserter(request.query_string_buffer()),
-                            !request.query_string_buffer().empty())("user.name", user_.c_str())("op", op)(name, value);
+  std::string uri;
+  if (!webhdfs_uri(path, uri)) {
+    log_refused_path(op);
+    return false;
+  }
+  request.uri(std::move(uri));
+  std::string& query = request.query_string_buffer();
+  HTTP_Query_String_Builder(std::back_inserter(query), !query.empty())("user.name", user_.c_str())("op", op)(
+    name, value);
+  return true;
 }
 
 bool HDFS_Manager::ls(const char* path, Path_Entries& entries)
 {
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
-  LUMO_CHECK_NOT_NULL(cli_.get(), false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
   HTTP_Request request(HTTP_METHOD_GET, "", true);
-  make_request(path, "LISTSTATUS", request);
+  if (!make_request(path, "LISTSTATUS", request))
+    return false;
+
+  // The NameNode's errors (a missing path, a standby NameNode) come with an
+  // error status, which fails the get, and a RemoteException answer.
   json_spirit::Value answer;
-  bool const got = cli_->get(request, answer);
+  bool const listed = cli_->get(request, answer);
   try {
-    const json_spirit::Object& obj = answer.get_obj();
-    if (const json_spirit::Object* remote = json_spirit::object_get_object(obj, "RemoteException")) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("List path(%s) failed: exception=%s, message=%s\n"), path,
-                 json_spirit::object_get_str_or_throw(*remote, "exception").c_str(),
-                 json_spirit::object_get_str_or_throw(*remote, "message").c_str()));
+    const json_spirit::Object* obj = answer.type() == json_spirit::obj_type ? &answer.get_obj() : nullptr;
+    if (const json_spirit::Object* error = obj ? json_spirit::object_get_object(*obj, "RemoteException") : nullptr) {
+      std::string exception, message;
+      json_spirit::extract_or_throw(*error)("exception", exception)("message", message);
+      ACE_ERROR((LM_ERROR, ACE_TEXT("List path(%s) failed: exception=%s, message=%s\n"), path, exception.c_str(),
+                 message.c_str()));
       return false;
     }
-    if (!got) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to ls %s, result = %s.\n"), path, answer_text(answer).c_str()));
+    if (!listed) {
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to ls %s, result = %s.\n"), path, JSON_Dump(answer, false).c_str()));
       return false;
     }
-    const json_spirit::Object& statuses = json_spirit::object_get_object_or_throw(obj, "FileStatuses");
-    for (const json_spirit::Value& v : json_spirit::object_get_array_or_throw(statuses, "FileStatus")) {
-      const json_spirit::Object& s = v.get_obj();
-      Path_Entry e;
-      e.name = json_spirit::object_get_str_or_throw(s, "pathSuffix");
-      e.type = json_spirit::object_get_str_or_throw(s, "type");
-      e.size = json_spirit::object_get_int64_or_throw(s, "blockSize");
-      e.permission = json_spirit::object_get_str_or_throw(s, "permission");
-      e.owner = json_spirit::object_get_str_or_throw(s, "owner");
-      e.group = json_spirit::object_get_str_or_throw(s, "group");
-      e.replication = static_cast<std::int32_t>(json_spirit::object_get_int64_or_throw(s, "replication"));
-      e.block_size = json_spirit::object_get_int64_or_throw(s, "blockSize");
-      e.atime = json_spirit::object_get_int64_or_throw(s, "accessTime");
-      e.mtime = json_spirit::object_get_int64_or_throw(s, "modificationTime");
-      e.length = json_spirit::object_get_int64_or_throw(s, "length");
-      entries.push_back(std::move(e));
+    const json_spirit::Object& statuses = json_spirit::object_get_object_or_throw(answer.get_obj(), "FileStatuses");
+    for (const json_spirit::Value& status : json_spirit::object_get_array_or_throw(statuses, "FileStatus"))
+      entries.push_back(path_entry(status.get_obj()));
+  }
+  catch (const std::exception& e) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to list path(%s): %s\n"), path, e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool HDFS_Manager::mkdir(const char* path)
+{
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
+  HTTP_Request request(HTTP_METHOD_PUT, "", true);
+  if (!make_request(path, "MKDIRS", request))
+    return false;
+
+  json_spirit::Value answer;
+  if (!cli_->put(request, &answer)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to mkdir %s, result %s.\n"), path, JSON_Dump(answer, false).c_str()));
+    return false;
+  }
+  try {
+    if (!json_spirit::object_get_bool_or_throw(answer.get_obj(), "boolean")) {
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to mkdir %s.\n"), path));
+      return false;
     }
   }
   catch (const std::exception& e) {
-    if (!got) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to ls %s, result = %s.\n"), path, answer_text(answer).c_str()));
-      return false;
-    }
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to list path(%s): %s\n"), path, e.what()));
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to mkdir %s: %s\n"), path, e.what()));
     return false;
   }
   return true;
@@ -201,13 +196,23 @@ bool HDFS_Manager::ls(const char* path, Path_Entries& entries)
 bool HDFS_Manager::rm(const char* path, bool is_recursive)
 {
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
-  LUMO_CHECK_NOT_NULL(cli_.get(), false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
   HTTP_Request request(HTTP_METHOD_DELETE, "", true);
-  make_request(path, "DELETE", request, "recursive", is_recursive ? "true" : "false");
+  if (!make_request(path, "DELETE", request, "recursive", is_recursive ? "true" : "false"))
+    return false;
+
+  // "boolean" false means the path was not there, which is what removal
+  // wants; an error answer (a non-empty directory, a path below a
+  // snapshot, a standby NameNode) means it is still there.
   HTTP_Response response;
-  if (!cli_->send(request, response)) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to send a request for the 'RM' operation to WebHDFS, path: %s.\n"),
-               path));
+  bool const sent = cli_->send(request, response);
+  json_spirit::Value answer;
+  if (!response.body().empty())
+    loads_json(response.body(), answer);
+  std::string error;
+  if (!sent || remote_exception(answer, error)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to send a request for the 'RM' operation to WebHDFS, path: %s.\n"), path));
+    log_remote_exception(answer);
     return false;
   }
   return true;
@@ -217,15 +222,21 @@ bool HDFS_Manager::rename(const char* path, const char* target_path)
 {
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(target_path, false);
-  LUMO_CHECK_NOT_NULL(cli_.get(), false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
+  if (!is_acceptable_hdfs_path(target_path)) {
+    log_refused_path("RENAME");
+    return false;
+  }
   HTTP_Request request(HTTP_METHOD_PUT, "", true);
-  make_request(path, "RENAME", request, "destination", target_path);
+  if (!make_request(path, "RENAME", request, "destination", target_path))
+    return false;
+
   json_spirit::Value answer;
   if (!cli_->put(request, &answer)) {
     ACE_ERROR((LM_ERROR,
-               ACE_TEXT("Failed to send a request for the 'RENAME' operation to WebHDFS, path: %s, target_path: "
-                        "%s.\n"),
+               ACE_TEXT("Failed to send a request for the 'RENAME' operation to WebHDFS, path: %s, target_path: %s.\n"),
                path, target_path));
+    log_remote_exception(answer);
     return false;
   }
   try {
@@ -236,6 +247,91 @@ bool HDFS_Manager::rename(const char* path, const char* target_path)
   }
   catch (const std::exception& e) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to parse rename response: %s\n"), e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool HDFS_Manager::allow_snapshot(const char* path)
+{
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
+  HTTP_Request request(HTTP_METHOD_PUT, "", true);
+  if (!make_request(path, "ALLOWSNAPSHOT", request))
+    return false;
+  if (!cli_->put(request)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to allowSnapshot %s.\n"), path));
+    return false;
+  }
+  return true;
+}
+
+bool HDFS_Manager::disallow_snapshot(const char* path)
+{
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
+  HTTP_Request request(HTTP_METHOD_PUT, "", true);
+  if (!make_request(path, "DISALLOWSNAPSHOT", request))
+    return false;
+  if (!cli_->put(request)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to disallowSnapshot %s.\n"), path));
+    return false;
+  }
+  return true;
+}
+
+bool HDFS_Manager::create_snapshot(const char* path, const char* snapshotname, std::string& snap_path)
+{
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(snapshotname, false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
+  if (!is_acceptable_snapshot_name(snapshotname)) {
+    log_refused_snapshot_name("CREATESNAPSHOT");
+    return false;
+  }
+  HTTP_Request request(HTTP_METHOD_PUT, "", true);
+  if (!make_request(path, "CREATESNAPSHOT", request, "snapshotname", snapshotname))
+    return false;
+
+  json_spirit::Value answer;
+  if (!cli_->put(request, &answer)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to create snapshot %s, result %s.\n"), path,
+               JSON_Dump(answer, false).c_str()));
+    return false;
+  }
+  try {
+    snap_path = std::move(json_spirit::object_get_str_or_throw(answer.get_obj(), "Path"));
+  }
+  catch (const std::exception& e) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to parse the response while createSnapshot: %s.\n"), e.what()));
+    return false;
+  }
+  ACE_DEBUG((LM_DEBUG, ACE_TEXT("Created snapshot %s\n"), snap_path.c_str()));
+  return true;
+}
+
+bool HDFS_Manager::delete_snapshot(const char* path, const char* snapshotname)
+{
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(snapshotname, false);
+  LUMO_CHECK_NOT_NULL(cli_, false);
+  if (!is_acceptable_snapshot_name(snapshotname)) {
+    log_refused_snapshot_name("DELETESNAPSHOT");
+    return false;
+  }
+  HTTP_Request request(HTTP_METHOD_DELETE, "", true);
+  if (!make_request(path, "DELETESNAPSHOT", request, "snapshotname", snapshotname))
+    return false;
+
+  // Success is an empty 200; an error answer (no such snapshot, say) is not.
+  json_spirit::Value answer;
+  bool const deleted = cli_->del(request, &answer);
+  std::string error;
+  if (!deleted || remote_exception(answer, error)) {
+    std::string const p(path);
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to deleteSnapshot %s%s.snapshot/%s.\n"), path,
+               !p.empty() && p.back() == '/' ? "" : "/", snapshotname));
+    log_remote_exception(answer);
     return false;
   }
   return true;

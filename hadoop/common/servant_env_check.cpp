@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "hadoop/common/hadoop_servant_env.h"
+#include "hadoop/common/krb5_name_checks.h"
 #include "host/util/env.h"
 #include "lumo/path.h"
 #include "lumo/path_normalize.h"
@@ -16,32 +17,6 @@ const char* const COMPONENT_ROOTS[] = {"/etc/opt/kelvora/vantrel3", "/var/opt/ke
 bool is_name_char(char c)
 {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' || c == '-';
-}
-
-bool is_host(const std::string& host)
-{
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-    for (std::size_t i = 1; i + 1 < host.size(); ++i)
-      if (std::isxdigit(static_cast<unsigned char>(host[i])) == 0 && host[i] != ':' && host[i] != '.')
-        return false;
-    return true;
-  }
-  if (host.empty() || host.front() == '-')
-    return false;
-  for (char c : host)
-    if (!is_name_char(c))
-      return false;
-  return true;
-}
-
-bool is_port(const std::string& port)
-{
-  if (port.empty() || port.size() > 5)
-    return false;
-  for (char c : port)
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-      return false;
-  return true;
 }
 
 bool has_unsafe_char(const std::string& path)
@@ -79,14 +54,7 @@ bool is_plain_name(const std::string& name)
   return true;
 }
 
-bool is_host_port(const std::string& text)
-{
-  std::string::size_type const colon = text.rfind(':');
-  std::string::size_type const bracket = text.rfind(']');
-  if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket))
-    return is_host(text);
-  return is_host(text.substr(0, colon)) && is_port(text.substr(colon + 1));
-}
+bool is_host_port(const std::string& text) { return is_krb5_host_port(text); }
 
 bool is_host_port_list(const std::string& text)
 {

@@ -14,9 +14,10 @@ class Servant_ENV;
 // nowhere.
 bool is_plain_name(const std::string& name);
 
-// host[:port]: a host name or address of letters, digits, '.', '_' and '-'
-// not starting with '-', or an IPv6 address in brackets; the port 1 to 5
-// digits. No blanks or control characters anywhere.
+// host[:port] as krb5.conf takes it (is_krb5_host_port of
+// krb5_name_checks.h): a host name or address of letters, digits, '.', '_'
+// and '-' not starting with '-' or '.', or an IPv6 address in brackets; the
+// port 1 to 65535. No blanks or control characters anywhere.
 bool is_host_port(const std::string& text);
 
 // One or more host[:port] separated by single commas.

@@ -22,6 +22,15 @@ bool make_filter(const std::vector<std::string>& exclusion,
                  const std::vector<std::string>& inclusion,
                  std::unique_ptr<MTF::IFilter>& filter);
 
+// The same from any other containers of strings (lists, deques).
+template <typename Strings>
+bool make_filter(const Strings& exclusion, const Strings& inclusion,
+                 std::unique_ptr<MTF::IFilter>& filter)
+{
+  return make_filter(std::vector<std::string>(exclusion.begin(), exclusion.end()),
+                     std::vector<std::string>(inclusion.begin(), inclusion.end()), filter);
+}
+
 }  // namespace file_backup
 
 #endif

@@ -75,6 +75,11 @@ bool MTF_Backup::backup(const std::string&)
     ACE_ERROR((LM_ERROR, "Backup buffer size %u is out of range.\n", buffer_size_));
     return false;
   }
+  if (channel_num_ > MTF::format::MAX_CHANNELS) {
+    ACE_ERROR((LM_ERROR, "Backup channel count %B is out of range (1 to %u).\n",
+               static_cast<ACE_UINT64>(channel_num_), MTF::format::MAX_CHANNELS));
+    return false;
+  }
   MTF::Backup_Plan plan;
   plan.seq = seq_ + 1;
   if (plan.seq == 0) {

@@ -13,6 +13,7 @@
 #include "host/mtf/format/catalog_record.h"
 #include "host/mtf/format/file_io.h"
 #include "host/mtf/format/record_stream.h"
+#include "host/mtf/format/set_format.h"
 #include "host/mtf/format/summary.h"
 #include "host/mtf/mtf_name.h"
 #include "host/mtf/pool_lookup.h"
@@ -108,6 +109,11 @@ bool Restore_Run::run(const Restore_Request& req)
   }
   if (!plan.selection.load(req.select))
     return false;
+  if (req.channel_num > format::MAX_CHANNELS) {
+    ACE_ERROR((LM_ERROR, "Backup set channel count %B is out of range (1 to %u).\n",
+               static_cast<ACE_UINT64>(req.channel_num), format::MAX_CHANNELS));
+    return false;
+  }
   Pool_Info pool;
   std::string pool_dir;
   if (!lookup_pool(req.pool_uuid, std::string(), pool))

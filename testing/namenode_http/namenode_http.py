@@ -62,6 +62,14 @@ class Auth_Request:
         return self._handler.headers.get(name)
 
 
+def authorization_scheme(value):
+    """The scheme word of an Authorization header ("Negotiate"), never its
+    credentials; None without the header."""
+    if value is None:
+        return None
+    return value.strip().split(" ", 1)[0]
+
+
 def make_handler(peer, nn_id, base_url):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -163,7 +171,11 @@ def make_handler(peer, nn_id, base_url):
             record = {"time": int(time.time() * 1000), "nn": nn_id, "method": method,
                       "target": self.path, "path": split.path, "query": query,
                       "op": (query.get("op") or "").upper(), "user": None, "auth": None,
+                      "authorization": authorization_scheme(self.headers.get("Authorization")),
                       "status": 0}
+            # The log line is written before the answer goes out, so a client
+            # that has its answer finds its request in the log.
+            logged = False
             try:
                 if state == "down":
                     # A NameNode that is down answers nothing.
@@ -187,9 +199,12 @@ def make_handler(peer, nn_id, base_url):
                     response.headers.update(outcome.headers)
                 self.drain_body()
                 record["status"] = response.status
+                peer.log.write(record)
+                logged = True
                 self.answer(response)
             finally:
-                peer.log.write(record)
+                if not logged:
+                    peer.log.write(record)
 
         def route(self, method, path, query, user, nn, state):
             store = peer.store

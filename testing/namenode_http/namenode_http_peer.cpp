@@ -108,6 +108,7 @@ std::vector<Namenode_Http_Peer::Request_Record> Namenode_Http_Peer::requests() c
     r.op = j["op"].as_string();
     r.user = j["user"].as_string();
     r.auth = j["auth"].as_string();
+    r.authorization = j["authorization"].as_string();
     r.status = static_cast<int>(j["status"].as_int());
     for (const auto& q : j["query"].members()) r.query[q.first] = q.second.as_string();
     out.push_back(r);
@@ -123,6 +124,16 @@ void Namenode_Http_Peer::set_latency_ms(int ms) {
   cluster_.update_control([&](Json& j) {
     Json http = j["http"];
     http.set("latency_ms", ms);
+    j.set("http", http);
+  });
+}
+
+void Namenode_Http_Peer::hide_beans(const std::vector<std::string>& names) {
+  cluster_.update_control([&](Json& j) {
+    Json http = j["http"];
+    Json list = Json::array();
+    for (const auto& n : names) list.push_back(Json(n));
+    http.set("hidden_beans", list);
     j.set("http", http);
   });
 }

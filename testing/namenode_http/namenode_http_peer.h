@@ -45,6 +45,7 @@ public:
     std::string op;      // upper-case "op" parameter
     std::string user;    // empty when authentication failed
     std::string auth;
+    std::string authorization;  // scheme of the Authorization header ("Negotiate"); empty without one
     std::map<std::string, std::string> query;  // lower-case names, decoded
     int status = 0;      // 0: a NameNode that is down answered nothing
   };
@@ -80,6 +81,8 @@ public:
   // `op` is a WebHDFS op ("CREATESNAPSHOT"), "JMX" or "STARTUPPROGRESS".
   void refuse(const std::string& op, const Refusal& refusal);
   void clear_refusals();
+  // JMX leaves these beans out (full names); an empty list shows them all.
+  void hide_beans(const std::vector<std::string>& names);
 
   static std::string script_path();
 

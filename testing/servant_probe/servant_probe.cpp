@@ -162,8 +162,28 @@ public:
   }
 };
 
+class Error_Probe_Handler : public JSON_RPC_Handler {
+public:
+  int handle_object(JSON_RPC_Channel_ptr sender, JSON_RPC_Object_var obj) override
+  {
+    auto* request = json_rpc_cast<JSON_RPC_Request>(obj);
+    JSON_RPC_Channel_var channel(sender);
+    if (request == nullptr || channel.null() || request->params.type() != json_spirit::obj_type)
+      return -1;
+    const json_spirit::Object& p = request->params.get_obj();
+    int code = JSON_RPC_INTERNAL_ERROR;
+    std::string message;
+    json_spirit::Value data;
+    json_spirit::object_get(p, "code", code);
+    json_spirit::object_get(p, "message", message);
+    json_spirit::object_get(p, "data", data);
+    return channel->send_error(code, request->id, message.c_str(), data);
+  }
+};
+
 }  // namespace
 
+LUMO_JSON_RPC_HANDLER_FACTORY(Error_Probe_Handler, Error_Probe_Handler)
 LUMO_JSON_RPC_HANDLER_FACTORY(Env_Probe_Handler, Env_Probe_Handler)
 LUMO_JSON_RPC_HANDLER_FACTORY(Die_Probe_Handler, Die_Probe_Handler)
 LUMO_JSON_RPC_HANDLER_FACTORY(Wait_Probe_Handler, Wait_Probe_Handler)

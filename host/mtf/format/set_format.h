@@ -29,6 +29,8 @@ namespace format {
 const std::uint32_t VERSION = 1;
 // Largest chunk a reader accepts, whatever a header says.
 const std::uint32_t MAX_CHUNK_SIZE = 64u << 20;
+// Most channels a set may have.
+const std::uint32_t MAX_CHANNELS = 256;
 // Largest catalog record a reader accepts.
 const std::uint32_t MAX_RECORD_SIZE = 4u << 20;
 

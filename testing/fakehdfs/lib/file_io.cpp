@@ -56,6 +56,14 @@ bool accept_bytes(hdfsFile f, const char* p, size_t n, int64_t ack_bytes) {
   return acknowledge(f, ack_bytes, false);
 }
 
+// Counts the bytes a writer's client was told were written that the file
+// does not hold when the writer goes: what the broken pipeline lost.
+void count_lost(hdfsFile f) {
+  struct stat st;
+  if (f->mode == Mode::Read || f->fd < 0 || ::fstat(f->fd, &st) != 0) return;
+  if (f->length > st.st_size) f->core->cluster->count("bytes.lost", f->length - st.st_size);
+}
+
 void release(hdfsFile f) {
   Cluster_State& cluster = *f->core->cluster;
   if (f->mode != Mode::Read) cluster.release_lease(f->path_text, f);
@@ -249,6 +257,7 @@ int hdfsCloseFile(hdfsFS fs, hdfsFile file) {
     ok = false;
     err = kEinternal;
   }
+  count_lost(file);
   release(file);
   cluster.flush_counters();
   return ok ? 0 : fail_with(err, -1);

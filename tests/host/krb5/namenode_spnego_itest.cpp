@@ -62,7 +62,9 @@ TEST(NamenodeSpnego, WebHdfsActsAsThePrincipalsShortName)
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].user, "hdfs");
   EXPECT_EQ(log[0].auth, "kerberos");
+  EXPECT_EQ(log[0].authorization, "Negotiate");
   EXPECT_EQ(log[1].user, "");
+  EXPECT_EQ(log[1].authorization, "");
 }
 
 }  // namespace

@@ -166,6 +166,31 @@ TEST(Run_Faults, EmptyCallbackFailsTheRun)
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to make the restore callback of reader thread")) << log.text();
 }
 
+// Writing a set whose sequence number is taken fails and leaves the set that
+// has it whole; so does an out-of-range channel count.
+TEST(Run_Faults, ExistingSetIsNeverReplaced)
+{
+  Set_Test_Env env;
+  make_files(env, 3, 1000);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  ASSERT_TRUE(localfs::write_file(env.src + "/f0", 5, 99));
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.backup({env.src}).ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to store '" + env.set_dir() + "/res-1.1.0.")) << log.text();
+  }
+  Backup_Options bo;
+  bo.channels = 100000;
+  bo.last_seq = 1;
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.backup({env.src}, bo).ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Backup channel count 100000 is out of range")) << log.text();
+  }
+  ASSERT_TRUE(env.restore(env.dst));
+  EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false).at("f0").substr(0, 11), "F 0644 1000");
+}
+
 TEST(Run_Faults, MissingSourceFailsTheRun)
 {
   Set_Test_Env env;

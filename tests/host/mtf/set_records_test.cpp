@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <memory>
 
 #include "backup_set/backup_set_items.h"
@@ -192,6 +193,11 @@ TEST(Set_Records, FilterPatterns)
   EXPECT_TRUE(f->accept("/data/a/x", false));
   EXPECT_FALSE(f->accept("/data/tmp", true));
   EXPECT_FALSE(f->accept("/data/tmp/deep/file", false));
+  // Lists serve as well as vectors.
+  const std::list<std::string> exclusion(1, "*.tmp");
+  const std::list<std::string> inclusion;
+  ASSERT_TRUE(file_backup::make_filter(exclusion, inclusion, f));
+  EXPECT_FALSE(f->accept("/data/x.tmp", false));
   ASSERT_TRUE(file_backup::make_filter({}, {"*.csv"}, f));
   EXPECT_TRUE(f->accept("/data/a.csv", false));
   EXPECT_FALSE(f->accept("/data/a.txt", false));

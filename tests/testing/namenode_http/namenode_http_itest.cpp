@@ -166,6 +166,7 @@ TEST_F(Namenode_Http_Test, OperationsAnswerWithTheNameNodesShapesAndCodes) {
       {"PUT", webhdfs("/d/sub", "op=RENAME&destination=%2Fmoved"), 200, "", "{\"boolean\": true}"},
       {"PUT", webhdfs("/none", "op=RENAME&destination=%2Fx"), 200, "", "{\"boolean\": false}"},
       {"PUT", webhdfs("/d", "op=ALLOWSNAPSHOT"), 200, "", ""},
+      {"PUT", webhdfs("/none", "op=DISALLOWSNAPSHOT"), 404, "FileNotFoundException", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.url);
@@ -243,6 +244,11 @@ TEST_F(Namenode_Http_Test, JmxBeansCarryWhatTheModuleReads) {
   EXPECT_TRUE(bean("NoSuchBean").is_null());  // "beans": []
   Answer memory = http("GET", peer_->url("nn1") + "/jmx?qry=java.lang:type=Memory");
   EXPECT_TRUE(memory.json()["beans"].elements()[0]["HeapMemoryUsage"]["used"].is_number());
+  peer_->hide_beans({"java.lang:type=Memory"});
+  EXPECT_TRUE(http("GET", peer_->url("nn1") + "/jmx?qry=java.lang:type=Memory").json()["beans"]
+                  .elements().empty());
+  EXPECT_FALSE(bean("FSNamesystem").is_null());
+  peer_->hide_beans({});
   Answer progress = http("GET", peer_->url("nn1") + "/startupProgress");
   EXPECT_EQ(progress.json()["percentComplete"].as_int(-1), 1);
   EXPECT_EQ(progress.json()["phases"].elements().size(), 4u);

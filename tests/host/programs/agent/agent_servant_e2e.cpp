@@ -9,6 +9,7 @@
 #include "host/json/json_text.h"
 #include "testing/peer_support/peer_process.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/servant_root.h"
 
 using json_spirit::Array;
@@ -130,9 +131,8 @@ TEST_F(Agent_Servant, TheHandlerSeesTheRequestsEnvironmentAndNotTheAgents)
                    {"instance_krb5_conf", var("hadoop/cluster-1/krb5.conf")},
                    {"core_conf_path", etc("servant/hadoop/conf/simple")},
                    {"access_key", "AK-NOT-FOR-LOGS"}};
-  ::setenv("CLASSPATH", "/agent/only", 1);
+  test_support::Scoped_Env agents_own("CLASSPATH", "/agent/only");
   Agent_Run run = agent("test.env", fs_params(Object{{"path", "/"}}, env));
-  ::unsetenv("CLASSPATH");
   ASSERT_EQ(run.exit, 0) << run.err;
   const Object& seen = run.out.get_obj().at("env").get_obj();
   EXPECT_EQ(seen.at("COMPONENT"), Value("agent"));
