@@ -122,8 +122,8 @@ TEST_F(Restore_Handler_Peer, RestoresTheSetWithItsBytesOwnersModesAndTimes)
   EXPECT_EQ(st.permission, 0640);
   EXPECT_EQ(st.replication, 2);
   EXPECT_EQ(st.mtime_ms, static_cast<std::int64_t>(one.st_mtime) * 1000);
-  if (me != nullptr)
-    EXPECT_EQ(st.owner, me->pw_name);
+  ASSERT_NE(me, nullptr);
+  EXPECT_EQ(st.owner, me->pw_name);
   EXPECT_EQ(status(restored("/a/zero")).permission, 0);
   EXPECT_GT(activity_->size.load(), 0u);
 }
