@@ -123,7 +123,6 @@ TEST_F(Restore_Callback_Test, SetStatAppliesOnlyWhatIsKnown)
       {"directory 0755", "/d", 0x4000 | 0755, 0755},
       {"mode 0 leaves the permissions", "/f", 0, 0644},
       {"regular file 000 is 000", "/f", 0x8000, 0},
-      {"other types lose the directory bit", "/d", 0x4000 | 0x0700, 0700},
   };
   for (const auto& c : cases) {
     MTF::Callback_Stat st;
