@@ -29,14 +29,15 @@ using json_spirit::Value;
 
 namespace {
 
-const char* const DEF_UUID = "restore-def-1";
+// Activity records are shared by name under the test root: one per process.
+const std::string DEF_UUID = "restore-def-" + std::to_string(::getpid());
 
 class Restore_Handler_Peer : public ::testing::Test {
 protected:
   void SetUp() override
   {
     ASSERT_TRUE(hdfs_client_test::load_fake_libhdfs());
-    ASSERT_EQ(activity_.open(DEF_UUID, true, true, 0750), 0);
+    ASSERT_EQ(activity_.open(DEF_UUID.c_str(), true, true, 0750), 0);
     activity_->init();
     ASSERT_EQ(::mkdir((env_.src + "/a").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((env_.src + "/a/b").c_str(), 0755), 0);
@@ -47,7 +48,13 @@ protected:
     ASSERT_EQ(::chmod((env_.src + "/a/zero").c_str(), 0), 0);
     ASSERT_TRUE(env_.backup({env_.src}).ok);
   }
-  void TearDown() override { activity_.close(); }
+  void TearDown() override
+  {
+    activity_.close();
+    std::string path;
+    if (Job_Activity_Path_Conf::path(DEF_UUID.c_str(), false, 0750, path))
+      ::unlink(path.c_str());
+  }
 
   Object params(const std::string& target = "/restore")
   {
