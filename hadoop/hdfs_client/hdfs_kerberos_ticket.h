@@ -9,10 +9,14 @@
 
 struct Cluster_Info;
 
-// Gets a fresh ticket for the cluster's HDFS principal (the Kerberos options
-// of the RPC service built from the cluster's uuid, active NameNode and
-// extended attributes; credentials acquired, and a context started with
-// renewal). On success sets `principal` and `ccache`; false otherwise.
+// Gets a fresh ticket for the cluster's HDFS principal: the Kerberos options
+// of the RPC service (set_kerberos_options with the cluster's uuid,
+// namenode_uuid, act_hdfs_host and extended_attrs), new tickets from the
+// keytab into the cluster's "hdfs.ccache", the credential prepared. On
+// success sets `principal` (the principal to connect as) and `ccache` (the
+// cache libhdfs reads); false (logged by the steps) leaves both as they
+// were. The exchange runs under the Kerberos environment lock with the
+// process's KRB5_CONFIG as it is.
 bool acquire_hdfs_kerberos_ticket(const Cluster_Info& cluster, std::string& principal,
                                   std::string& ccache);
 
