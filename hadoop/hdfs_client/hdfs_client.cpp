@@ -367,12 +367,13 @@ bool HDFS_Client::set_stat(const char* path, const Stat& st)
       return false;
     }
   }
-  if (st.permissions > 0 && hdfsChmod(fs_, path_.c_str(), st.permissions) < 0) {
+  if (st.permissions >= 0 && hdfsChmod(fs_, path_.c_str(), st.permissions) < 0) {
     ACE_Errno_Guard keep(errno);
     ACE_ERROR((LM_ERROR, "Failed to chmod HDFS '%s'\n", path_.c_str()));
     return false;
   }
-  if ((st.atime > 0 || st.mtime > 0) && hdfsUtime(fs_, path_.c_str(), st.mtime, st.atime) < 0) {
+  if ((st.atime > 0 || st.mtime > 0) && hdfsUtime(fs_, path_.c_str(), st.mtime > 0 ? st.mtime : -1,
+                                                      st.atime > 0 ? st.atime : -1) < 0) {
     ACE_Errno_Guard keep(errno);
     ACE_ERROR((LM_ERROR, "Failed to update time HDFS '%s'\n", path_.c_str()));
   }
