@@ -42,8 +42,11 @@ MTF::IBackup_Callback_var HDFS_Backup_Callback_Factory::make()
   HDFS_Client::Options opts;
   opts.max_seconds_retry = info_.max_seconds_retry;
   opts.rate_control_entries = info_.rate_limits.select(true);
-  const Job_Activity* act = act_;
-  opts.is_canceled = [act]() { return is_job_canceled(act); };
+  // Without a job (a connection test) nothing can cancel the reads.
+  if (act_ != nullptr) {
+    const Job_Activity* act = act_;
+    opts.is_canceled = [act]() { return is_job_canceled(act); };
+  }
 
   if (!cb->connect(info_.act_hdfs_host.c_str(), info_.act_hdfs_rpc_api_port, opts))
     return MTF::IBackup_Callback_var();
