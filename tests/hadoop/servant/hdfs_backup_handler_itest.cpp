@@ -128,15 +128,6 @@ protected:
     return out;
   }
 
-  std::size_t snapshots_left() const
-  {
-    std::size_t n = 0;
-    for (const auto& r : const_cast<fs_test::FS_Cluster&>(fs_).http().requests())
-      if (r.status == 200)
-        n += r.op == "CREATESNAPSHOT" ? 1 : 0, n -= r.op == "DELETESNAPSHOT" ? 1 : 0;
-    return n;
-  }
-
   std::size_t ops(const std::string& op)
   {
     std::size_t n = 0;
