@@ -21,7 +21,7 @@ std::vector<std::string> ops_logged(fakehdfs::Namenode_Http_Peer& http, const st
   std::vector<std::string> paths;
   for (const auto& r : http.requests())
     if (r.op == op && r.status == 200)
-      paths.push_back(r.path);
+      paths.push_back(r.path.substr(r.path.rfind("/webhdfs/v1", 0) == 0 ? 11 : 0));
   return paths;
 }
 
@@ -162,17 +162,14 @@ TEST_F(Snapshot_Backup, FailedRemovalsAreTriedAgainOnDestruction)
     ASSERT_TRUE(mgr.init(info_));
     ASSERT_TRUE(mgr.create_snapshot("def-1", {"/a", "/b", "/c"}));
     fakehdfs::Namenode_Http_Peer::Refusal refusal;
-    refusal.path = "/a";
-    refusal.times = 1;
-    fs_.http().refuse("DELETESNAPSHOT", refusal);
-    refusal.path = "/c";
+    refusal.times = 2;  // the first two removals, of /a and /b
     fs_.http().refuse("DELETESNAPSHOT", refusal);
     EXPECT_FALSE(mgr.delete_snapshot());
     ASSERT_EQ(mgr.records().size(), 2u);
     EXPECT_EQ(mgr.records().front().origin_dir_path, "/a");
-    EXPECT_EQ(mgr.records().back().origin_dir_path, "/c");
+    EXPECT_EQ(mgr.records().back().origin_dir_path, "/b");
   }
-  EXPECT_EQ(ops_logged(fs_.http(), "DELETESNAPSHOT"), (std::vector<std::string>{"/b", "/a", "/c"}));
+  EXPECT_EQ(ops_logged(fs_.http(), "DELETESNAPSHOT"), (std::vector<std::string>{"/c", "/a", "/b"}));
 }
 
 // A snapshot of the root covers every path; its paths get exactly one
