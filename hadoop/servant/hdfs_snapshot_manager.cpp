@@ -49,6 +49,16 @@ bool HDFS_Snapshot_Manager::init(const Cluster_Info& cluster)
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to init HDFS Manager.\n")));
     return false;
   }
+  json_spirit::Array nodes;
+  for (const Cluster_Host_Info& h : cluster.namenodes)
+    nodes.emplace_back(json_spirit::Object{{"uuid", h.hdfs_host + "-" + std::to_string(h.hdfs_rest_api_port)},
+                                           {"auth", cluster.auth},
+                                           {"hdfs_host", h.hdfs_host},
+                                           {"hdfs_rest_api_port", h.hdfs_rest_api_port},
+                                           {"hdfs_rest_api_ssl", h.hdfs_rest_api_ssl},
+                                           {"hdfs_user", cluster.hdfs_user},
+                                           {"extended_attrs", cluster.extended_attrs}});
+  cluster_record_ = json_spirit::Object{{"uuid", cluster.uuid}, {"namenodes", nodes}};
   if (!jmx_cli_.connect(cluster.act_hdfs_host.c_str(), cluster.act_hdfs_rest_api_port, cluster.act_hdfs_rest_api_ssl,
                         auth, options, cluster.uuid.c_str())) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to init NameNode Info.\n")));
@@ -100,10 +110,24 @@ bool HDFS_Snapshot_Manager::create_snapshot(const std::string& snap_name_prefix,
   return !snap_records_.empty();
 }
 
+bool HDFS_Snapshot_Manager::rebind_to_active()
+{
+  const json_spirit::Value* nodes = json_spirit::object_get_value(cluster_record_, "namenodes");
+  if (nodes == nullptr || nodes->get_array().size() < 2)
+    return false;
+  return hdfs_mgr_.init(cluster_record_);
+}
+
 bool HDFS_Snapshot_Manager::delete_snapshot()
 {
+  bool rebound = false;
   for (auto it = snap_records_.begin(); it != snap_records_.end();) {
-    if (hdfs_mgr_.delete_snapshot(it->origin_dir_path.c_str(), it->name.c_str())) {
+    bool deleted = hdfs_mgr_.delete_snapshot(it->origin_dir_path.c_str(), it->name.c_str());
+    if (!deleted && !rebound) {
+      rebound = true;
+      deleted = rebind_to_active() && hdfs_mgr_.delete_snapshot(it->origin_dir_path.c_str(), it->name.c_str());
+    }
+    if (deleted) {
       ACE_DEBUG((LM_DEBUG, ACE_TEXT("Deleted snapshot '%C'.\n"), it->name.c_str()));
       it = snap_records_.erase(it);
     } else {

@@ -52,9 +52,14 @@ public:
   const std::list<Snapshot_Record>& records() const { return snap_records_; }
 
 private:
+  // After a NameNode failover the bound NameNode refuses the removals:
+  // rebinds the WebHDFS client to whichever NameNode is active now.
+  bool rebind_to_active();
+
   HDFS_Manager hdfs_mgr_;
   JMX_NameNode_Client jmx_cli_;
   std::list<Snapshot_Record> snap_records_;
+  json_spirit::Object cluster_record_;  // the NameNodes, to find the active one again
 };
 
 typedef std::shared_ptr<HDFS_Snapshot_Manager> HDFS_Snapshot_Manager_var;

@@ -162,7 +162,7 @@ TEST_F(Snapshot_Backup, FailedRemovalsAreTriedAgainOnDestruction)
     ASSERT_TRUE(mgr.init(info_));
     ASSERT_TRUE(mgr.create_snapshot("def-1", {"/a", "/b", "/c"}));
     fakehdfs::Namenode_Http_Peer::Refusal refusal;
-    refusal.times = 2;  // the first two removals, of /a and /b
+    refusal.times = 3;  // /a (also after rebinding to the active NameNode) and /b
     fs_.http().refuse("DELETESNAPSHOT", refusal);
     EXPECT_FALSE(mgr.delete_snapshot());
     ASSERT_EQ(mgr.records().size(), 2u);

@@ -107,7 +107,7 @@ protected:
   }
 
   // The backup set restored into a fresh directory: relative path -> content.
-  std::map<std::string, std::string> restored()
+  std::map<std::string, std::string> restored(std::size_t channels)
   {
     std::string const dst = tmp_ / ("dst" + std::to_string(++restores_));
     EXPECT_EQ(::mkdir(dst.c_str(), 0755), 0);
@@ -117,10 +117,10 @@ protected:
     r.backup_minor_resource_id("res-1");
     r.target_location(dst);
     r.seq(1);
-    r.channel_num(1);
+    r.channel_num(channels);  // as many as the set was written with
     r.concurrent(1);
     r.callback_factory(MTF::IRestore_Callback_Factory_var(new localfs::Local_Restore_Callback_Factory));
-    EXPECT_TRUE(r.restore(""));
+    EXPECT_TRUE(r.restore("")) << log_.text();
     std::map<std::string, std::string> out;
     for (const auto& kv : localfs::describe_tree(dst, false))
       if (kv.second.rfind("file", 0) == 0)
@@ -208,7 +208,7 @@ TEST_F(Backup_Handler_Peer, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTre
   EXPECT_EQ(ops("CREATESNAPSHOT"), 1u);
   EXPECT_EQ(ops("DELETESNAPSHOT"), 1u);
 
-  std::map<std::string, std::string> const set = restored();
+  std::map<std::string, std::string> const set = restored(4);
   std::map<std::string, std::string> expected{{"data/a/f", "before"}, {"data/big.bin", big}};
   for (int i = 0; i < 8; ++i)
     expected["data/d" + std::to_string(i % 3) + "/small" + std::to_string(i)] = std::string(100 + i, 'a' + i);
@@ -247,10 +247,12 @@ TEST_F(Backup_Handler_Peer, FailuresAnswerAsDocumentedAndLeaveNoSnapshot)
   // A reader failure in the middle of a file.
   fakehdfs::Fault f;
   f.op = "read";
-  f.path = "/data/a";
-  f.error = 5;
+  f.path = "/data";  // the snapshot's paths lie below it too
+  f.after_bytes = 1;
   fs_.cluster().add_fault(f);
-  handle(params(true, 1));
+  p = params(true, 1);
+  p["max_seconds_retry"] = 0;
+  handle(p);
   EXPECT_EQ(channel_.error_message(), "Failed to execute backup.");
   fs_.cluster().clear_faults();
 
@@ -271,7 +273,7 @@ TEST_F(Backup_Handler_Peer, NameNodeFailoverMidFileKeepsTheBytes)
   handle(params(true, 1));
   ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
   EXPECT_EQ(ops("CREATESNAPSHOT"), ops("DELETESNAPSHOT"));
-  std::map<std::string, std::string> const set = restored();
+  std::map<std::string, std::string> const set = restored(1);
   ASSERT_EQ(set.count("data/big.bin"), 1u);
   EXPECT_TRUE(set.at("data/big.bin") == big);
 }
