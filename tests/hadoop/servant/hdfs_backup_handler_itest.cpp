@@ -123,7 +123,7 @@ protected:
     EXPECT_TRUE(r.restore("")) << log_.text();
     std::map<std::string, std::string> out;
     for (const auto& kv : localfs::describe_tree(dst, false))
-      if (kv.second.rfind("file", 0) == 0)
+      if (kv.second.rfind("F ", 0) == 0)
         out[kv.first] = read_local(dst + "/" + kv.first);
     return out;
   }
