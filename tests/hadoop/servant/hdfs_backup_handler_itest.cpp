@@ -171,7 +171,7 @@ TEST_F(Backup_Handler_Peer, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTre
     fs.write_file("/data/d" + std::to_string(i % 3) + "/small" + std::to_string(i), std::string(100 + i, 'a' + i));
   fs.allow_snapshot("/data");
   // Slow RPC calls so that the change below lands before the writer reads.
-  fs.set_rpc_option("latency_us", 20000);
+  fs.set_rpc_option("latency_us", 60000);
 
   std::atomic<bool> changed{false};
   std::thread changer([&] {
