@@ -3,6 +3,8 @@
 // through the backup-set reader, and the failure paths, none of which may
 // leave a snapshot behind.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,7 +35,6 @@ using json_spirit::Value;
 
 namespace {
 
-const char* const DEF = "def-backup-1";
 const char* const POOL = "pool-1";
 const char* const URI_PREFIX = "host-1/res-1/act-1";
 
@@ -61,6 +62,10 @@ std::string pattern(std::size_t size, unsigned seed)
 
 class Backup_Handler_Peer : public ::testing::Test {
 protected:
+  // Tests run as parallel processes over one product root: each has its
+  // own activity record, so one test's cancellation cannot reach another.
+  const std::string DEF = "def-backup-" + std::to_string(::getpid());
+
   void SetUp() override
   {
     ASSERT_TRUE(hdfs_client_test::load_fake_libhdfs());
@@ -72,7 +77,7 @@ protected:
       info.url = url;
       return uuid == POOL;
     });
-    ASSERT_EQ(act_.open(DEF, true, true, 0750), 0);
+    ASSERT_EQ(act_.open(DEF.c_str(), true, true, 0750), 0);
     act_->init();
   }
   void TearDown() override { MTF::set_pool_lookup(nullptr); }
