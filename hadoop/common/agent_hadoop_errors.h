@@ -1,0 +1,12 @@
+#ifndef HADOOP_COMMON_AGENT_HADOOP_ERRORS_H
+#define HADOOP_COMMON_AGENT_HADOOP_ERRORS_H
+
+// Alert ids the HDFS servant adds to its JSON-RPC results (level 7).
+
+#include <cstdint>
+
+constexpr std::uint64_t AGENT_HADOOP_ERROR_FAILED_TO_GET_SNAPSHOTTABLE_DIRS = 0x70000031c0000009ull;
+constexpr std::uint64_t AGENT_HADOOP_ERROR_FAILED_TO_CREATE_SNAPSHOT = 0x70000031c000000aull;
+constexpr std::uint64_t AGENT_HADOOP_ERROR_FAILED_TO_DELETE_SNAPSHOT = 0x70000031c000000bull;
+
+#endif

@@ -1,0 +1,168 @@
+#include "hadoop/servant/hdfs_backup_callback.h"
+
+#include <ace/Log_Msg.h>
+
+#include <cerrno>
+#include <new>
+
+#include "hadoop/common/utils.h"
+#include "hadoop/hdfs_client/hdfs_client_factory.h"
+#include "lumo/check.h"
+
+std::string hdfs_snapshot_path(const HDFS_Snapshot_Manager* mgr, const char* path)
+{
+  if (mgr != nullptr) {
+    std::string snap;
+    mgr->convert(path, snap);
+    if (!snap.empty())
+      return snap;
+  }
+  return path;
+}
+
+HDFS_Backup_Callback_Factory::HDFS_Backup_Callback_Factory(const Cluster_Info& info, const Job_Activity* act,
+                                                           HDFS_Snapshot_Manager_var snap_mgr, bool resumption)
+  : info_(info), act_(act), snap_mgr_(std::move(snap_mgr)), resumption_(resumption)
+{
+}
+
+HDFS_Backup_Callback_Factory::~HDFS_Backup_Callback_Factory() {}
+
+MTF::IBackup_Callback_var HDFS_Backup_Callback_Factory::make()
+{
+  HDFS_Backup_Callback* cb = new (std::nothrow) HDFS_Backup_Callback(resumption_);
+  if (cb == nullptr) {
+    errno = ENOMEM;
+    return MTF::IBackup_Callback_var();
+  }
+  MTF::IBackup_Callback_var holder(cb);
+  cb->set_cluster_info(info_);
+  cb->set_snapshot_mgr(snap_mgr_);
+
+  HDFS_Client::Options opts;
+  opts.max_seconds_retry = info_.max_seconds_retry;
+  opts.rate_control_entries = info_.rate_limits.select(true);
+  // Without a job (a connection test) nothing can cancel the reads.
+  if (act_ != nullptr) {
+    const Job_Activity* act = act_;
+    opts.is_canceled = [act]() { return is_job_canceled(act); };
+  }
+
+  if (!cb->connect(info_.act_hdfs_host.c_str(), info_.act_hdfs_rpc_api_port, opts))
+    return MTF::IBackup_Callback_var();
+  return holder;
+}
+
+HDFS_Backup_Callback::HDFS_Backup_Callback(bool resumption) : cli_(HDFS_Client_Factory().make(resumption)) {}
+
+HDFS_Backup_Callback::~HDFS_Backup_Callback() {}
+
+bool HDFS_Backup_Callback::connect(const char* host, std::uint16_t port, const HDFS_Client::Options& opts)
+{
+  if (!cli_) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to make HDFS_Client\n")));
+    return false;
+  }
+  return cli_->connect(host, port, opts, true);
+}
+
+void HDFS_Backup_Callback::set_cluster_info(const Cluster_Info& info)
+{
+  if (cli_)
+    cli_->set_cluster_info(info);
+}
+
+bool HDFS_Backup_Callback::lstat(const char* path, MTF::Callback_Stat& st)
+{
+  LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
+  if (!cli_)
+    return false;
+  std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
+  HDFS_Client::Stat hs;
+  if (!cli_->stat(real.c_str(), hs)) {
+    if (errno == ENOENT)
+      ACE_ERROR((LM_ERROR, ACE_TEXT("File not found that failed to stat path '%C'. \n"), real.c_str()));
+    else
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to stat path '%C'\n"), real.c_str()));
+    return false;
+  }
+  st.reset();
+  st.mode = static_cast<std::uint64_t>(hs.type) + static_cast<std::uint16_t>(hs.permissions);
+  st.nlink = 1;
+  st.size = static_cast<std::uint64_t>(hs.size);
+  st.blksize = static_cast<std::uint64_t>(hs.block_size);
+  st.blocks = static_cast<std::uint64_t>(hs.size / 512);
+  st.atime = static_cast<std::uint64_t>(hs.atime);
+  st.mtime = static_cast<std::uint64_t>(hs.mtime);
+  st.owner = hs.owner;
+  st.group = hs.group;
+  return true;
+}
+
+ssize_t HDFS_Backup_Callback::readlink(const char*, char*, std::size_t)
+{
+  return -1;
+}
+
+MTF::IFile_Reader_var HDFS_Backup_Callback::make_file_reader()
+{
+  HDFS_File_Reader* r = new (std::nothrow) HDFS_File_Reader(cli_, snap_mgr_);
+  if (r == nullptr) {
+    errno = ENOMEM;
+    return MTF::IFile_Reader_var();
+  }
+  return MTF::IFile_Reader_var(r);
+}
+
+bool HDFS_Backup_Callback::read_dirs(const char* path, Directory_Entry_List& entries)
+{
+  if (!cli_ || path == nullptr)
+    return false;
+  std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
+  return cli_->get_dir(real.c_str(), entries);
+}
+
+HDFS_File_Reader::HDFS_File_Reader(HDFS_Client_var cli, HDFS_Snapshot_Manager_var snap_mgr)
+  : cli_(std::move(cli)), snap_mgr_(std::move(snap_mgr))
+{
+}
+
+HDFS_File_Reader::~HDFS_File_Reader() {}
+
+MTF::Error_Code HDFS_File_Reader::open(const char* path)
+{
+  if (!cli_ || path == nullptr)
+    return MTF::E_FAILED;
+  std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
+  if (cli_->open(real.c_str(), HDFS_Client::MODE_READ, 0))
+    return MTF::E_OK;
+  if (errno == ENOENT) {
+    ACE_ERROR((LM_WARNING, ACE_TEXT("File not found that failed to open '%C' and skip it.\n"), path));
+    return MTF::E_SKIP;
+  }
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to open '%C'.\n"), path));
+  return MTF::E_FAILED;
+}
+
+bool HDFS_File_Reader::is_open() const
+{
+  return cli_ && cli_->is_open();
+}
+
+MTF::Error_Code HDFS_File_Reader::read(MTF::Buffer& buf)
+{
+  ssize_t const n = cli_->read(buf.addr(), buf.size());
+  if (n >= 0) {
+    buf.used_size(static_cast<std::uint32_t>(n));
+    return MTF::E_OK;
+  }
+  if (n == -3)  // the resumption client's answer for a file that is gone
+    return MTF::E_SKIP;
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to read hdfs.\n")));
+  return MTF::E_FAILED;
+}
+
+MTF::Error_Code HDFS_File_Reader::close()
+{
+  return cli_->close(true) ? MTF::E_OK : MTF::E_FAILED;
+}

@@ -1,0 +1,124 @@
+#include "hadoop/servant/test_servant_handler.h"
+
+#include <ace/Log_Msg.h>
+
+#include <cerrno>
+#include <exception>
+#include <new>
+
+#include "hadoop/common/hdfs_manager.h"
+#include "hadoop/servant/hdfs_backup_callback.h"
+#include "json_spirit/extract.h"
+#include "lumo/check.h"
+#include "lumo/exported_factory.h"
+
+typedef hadoop::Test_Servant_Handler Hadoop_Test_Servant_Handler;
+
+LUMO_JSON_RPC_HANDLER_FACTORY(Hadoop_Test_Servant_Handler, Hadoop_Test_Servant_Handler)
+
+namespace hadoop {
+
+Test_Servant_Handler::Test_Servant_Handler() = default;
+Test_Servant_Handler::~Test_Servant_Handler() = default;
+
+int Test_Servant_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON_RPC_Object_var obj)
+{
+  JSON_RPC_Channel_var channel(sender);
+  if (channel.null()) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Abort handling JSON-RPC request, requester has gone.\n")));
+    return -1;
+  }
+  JSON_RPC_Request* request = json_rpc_cast<JSON_RPC_Request>(obj);
+  LUMO_CHECK_JSON_RPC_REQUEST(request != nullptr, -1);
+  JSON_RPC_Response* response = new (std::nothrow) JSON_RPC_Response(*request);
+  if (response == nullptr) {
+    errno = ENOMEM;
+    return channel->send_error(JSON_RPC_INTERNAL_ERROR, request->id, "Internal error, out of memory.",
+                               json_spirit::Value::null);
+  }
+  JSON_RPC_Object_var reply(response);
+  if (request->params.type() != json_spirit::obj_type)
+    return channel->send_error(JSON_RPC_INVALID_PARAMS, request->id, "Invalid params: params type must be object.",
+                               json_spirit::Value::null);
+  if (!servant_param_.load(json_spirit::Value(request->params.get_obj()))) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load params.\n")));
+    return channel->send_error(JSON_RPC_INVALID_PARAMS, request->id, nullptr, json_spirit::Value::null);
+  }
+  servant_param_.env.set_servant_env();
+
+  const std::string& method = servant_param_.method;
+  if (method == "test_hdfs") {
+    if (!test_hdfs())
+      return channel->send_error(JSON_RPC_INTERNAL_ERROR, request->id, "Failed to test HDFS.",
+                                 json_spirit::Value::null);
+  } else if (method == "test_hive") {
+    if (!test_hive())
+      return channel->send_error(JSON_RPC_INTERNAL_ERROR, request->id, "Failed to test Hive.",
+                                 json_spirit::Value::null);
+  } else if (method == "test_hdfs_rpc") {
+    if (!test_hdfs_rpc())
+      return channel->send_error(JSON_RPC_INTERNAL_ERROR, request->id, "Failed to test HDFS RPC connection.",
+                                 json_spirit::Value::null);
+  } else {
+    // A test nobody ran must not read as a pass.
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Unknown connection test '%C'.\n"), method.c_str()));
+    return channel->send_error(JSON_RPC_INVALID_PARAMS, request->id, "Invalid params: unknown test method.",
+                               json_spirit::Value::null);
+  }
+  json_spirit::Object result;
+  result["code"] = 0;
+  response->result = std::move(result);
+  return channel->send(reply);
+}
+
+bool Test_Servant_Handler::test_hdfs()
+{
+  HDFS_Manager mgr;
+  if (!mgr.init(servant_param_.cluster)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to init HDFS_Manager.\n")));
+    return false;
+  }
+  HDFS_Manager::Path_Entries entries;
+  if (!mgr.ls(servant_param_.path.c_str(), entries)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to list WebHDFS.\n")));
+    return false;
+  }
+  return !entries.empty();
+}
+
+bool Test_Servant_Handler::test_hive()
+{
+  // The Hive client is not part of this module yet: a Hive service cannot be
+  // tested, so it cannot pass.
+  for (const json_spirit::Value& hive : servant_param_.hives) {
+    if (hive.type() != json_spirit::obj_type)
+      continue;
+    ACE_ERROR((LM_ERROR, ACE_TEXT("No Hive client is available to list databases.\n")));
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to list databases of Hive.\n")));
+    return false;
+  }
+  return true;
+}
+
+bool Test_Servant_Handler::test_hdfs_rpc()
+{
+  Cluster_Info info;
+  try {
+    const json_spirit::Object* active = nullptr;
+    json_spirit::extract_or_throw(servant_param_.cluster)("uuid", info.uuid)("active_namenode", active);
+    json_spirit::extract_or_throw(*active)("auth", info.auth)("uuid", info.namenode_uuid)(
+      "hdfs_host", info.act_hdfs_host)("hdfs_rpc_api_port", info.act_hdfs_rpc_api_port)("hdfs_user", info.hdfs_user)(
+      "extended_attrs", info.extended_attrs);
+  }
+  catch (const std::exception& e) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to extract Cluster_Info, error=%C.\n"), e.what()));
+    return false;
+  }
+  HDFS_Backup_Callback_Factory factory(info, nullptr, HDFS_Snapshot_Manager_var(), false);
+  MTF::IBackup_Callback_var cb = factory.make();
+  LUMO_CHECK_NOT_NULL(cb.get(), false);
+  Directory_Entry_List entries;
+  return cb->read_dirs(servant_param_.path.c_str(), entries);
+}
+
+}  // namespace hadoop

@@ -1,0 +1,325 @@
+// "hadoop.backup" in-process against the NameNode HTTP peer and the fake
+// cluster (libfakehdfs): snapshot backups over several channels, read back
+// through the backup-set reader, and the failure paths, none of which may
+// leave a snapshot behind.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "hadoop/common/agent_hadoop_errors.h"
+#include "hadoop/servant/hdfs_backup_handler.h"
+#include "host/job/job_activity.h"
+#include "host/mtf/pool_lookup.h"
+#include "mtf_backup/mtf_restore.h"
+#include "testing/localfs/local_restore_callback.h"
+#include "testing/localfs/tree_tools.h"
+#include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
+#include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/support/json_rpc_capture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+using json_spirit::Array;
+using json_spirit::Object;
+using json_spirit::Value;
+
+namespace {
+
+const char* const POOL = "pool-1";
+const char* const URI_PREFIX = "host-1/res-1/act-1";
+
+std::string read_local(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Deterministic bytes that do not repeat within a buffer.
+std::string pattern(std::size_t size, unsigned seed)
+{
+  std::string out(size, '\0');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (char& c : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return out;
+}
+
+class Backup_Handler_Peer : public ::testing::Test {
+protected:
+  // Tests run as parallel processes over one product root: each has its
+  // own activity record, so one test's cancellation cannot reach another.
+  const std::string DEF = "def-backup-" + std::to_string(::getpid());
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(hdfs_client_test::load_fake_libhdfs());
+    pool_ = tmp_ / "pool";
+    std::string const url = "file://" + pool_;
+    ASSERT_EQ(::mkdir(pool_.c_str(), 0755), 0);
+    MTF::set_pool_lookup([url](const std::string& uuid, const std::string&, Pool_Info& info) {
+      info.uuid = uuid;
+      info.url = url;
+      return uuid == POOL;
+    });
+    ASSERT_EQ(act_.open(DEF.c_str(), true, true, 0750), 0);
+    act_->init();
+  }
+  void TearDown() override { MTF::set_pool_lookup(nullptr); }
+
+  Object params(bool snapshot, std::uint64_t channels)
+  {
+    return Object{{"pool_uuid", POOL},
+                  {"device_uuid", "dev-1"},
+                  {"host_uuid", "host-1"},
+                  {"minor_resource_id", "res-1"},
+                  {"definition_uuid", DEF},
+                  {"uuid", "set-1"},
+                  {"subtype", "full"},
+                  {"last_seq", 0},
+                  {"metadata", Object{{"job", "hdfs"}}},
+                  {"entries", Array{Value("/data")}},
+                  {"inclusion", Array()},
+                  {"exclusion", Array()},
+                  {"cluster_info", fs_.record()},
+                  {"snapshot", snapshot},
+                  {"channels", channels},
+                  {"storage_reserved_bytes", 0},
+                  {"storage_reserved_percent", 0},
+                  {"uri_prefix", URI_PREFIX},
+                  {"env", Object{{"component", "agent"}}}};
+  }
+
+  int handle(const Object& p)
+  {
+    channel_.clear();
+    return handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.backup", Value(p)));
+  }
+
+  // The backup set restored into a fresh directory: relative path -> content.
+  std::map<std::string, std::string> restored(std::size_t channels)
+  {
+    std::string const dst = tmp_ / ("dst" + std::to_string(++restores_));
+    EXPECT_EQ(::mkdir(dst.c_str(), 0755), 0);
+    MTF_Restore r(MTF::Event_Handler_var(new MTF::Event_Handler), MTF::Log_Callback_var());
+    r.pool_uuid(POOL, false);
+    r.backup_uri_prefix(URI_PREFIX);
+    r.backup_minor_resource_id("res-1");
+    r.target_location(dst);
+    r.seq(1);
+    r.channel_num(channels);  // as many as the set was written with
+    r.concurrent(1);
+    r.callback_factory(MTF::IRestore_Callback_Factory_var(new localfs::Local_Restore_Callback_Factory));
+    EXPECT_TRUE(r.restore("")) << log_.text();
+    std::map<std::string, std::string> out;
+    for (const auto& kv : localfs::describe_tree(dst, false))
+      if (kv.second.rfind("F ", 0) == 0)
+        out[kv.first] = read_local(dst + "/" + kv.first);
+    return out;
+  }
+
+  std::size_t ops(const std::string& op)
+  {
+    std::size_t n = 0;
+    for (const auto& r : fs_.http().requests())
+      n += r.op == op && r.status == 200;
+    return n;
+  }
+
+  bool has_alert(std::uint64_t id)
+  {
+    const JSON_RPC_Response_Error* e = channel_.error();
+    if (e == nullptr || e->data.type() != json_spirit::obj_type)
+      return false;
+    const Value* alerts = json_spirit::object_get_value(e->data.get_obj(), "alerts");
+    if (alerts == nullptr)
+      return false;
+    for (const Value& a : alerts->get_array())
+      if (a.get_obj().at("id").get_uint64() == id)
+        return true;
+    return false;
+  }
+
+  test_support::Scoped_Env component_{"COMPONENT", "agent"};
+  test_support::Temp_Dir tmp_;
+  std::string pool_;
+  int restores_ = 0;
+  fs_test::FS_Cluster fs_;
+  Job_Activity_Handle act_;
+  test_support::Log_Capture log_;
+  JSON_RPC_Hadoop_Backup_Handler handler_;
+  test_support::Capture_Channel channel_;
+};
+
+TEST_F(Backup_Handler_Peer, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTree)
+{
+  fakehdfs::Fake_Cluster& fs = fs_.cluster();
+  std::string const big = pattern(3u << 20, 7);
+  fs.write_file("/data/a/f", "before");
+  fs.write_file("/data/big.bin", big);
+  for (int i = 0; i < 8; ++i)
+    fs.write_file("/data/d" + std::to_string(i % 3) + "/small" + std::to_string(i), std::string(100 + i, 'a' + i));
+  fs.allow_snapshot("/data");
+  // Slow RPC calls so that the change below lands before the writer reads.
+  fs.set_rpc_option("latency_us", 60000);
+
+  std::atomic<bool> changed{false};
+  std::thread changer([&] {
+    for (int i = 0; i < 2000 && !changed; ++i) {
+      for (const auto& r : fs_.http().requests())
+        if (r.op == "CREATESNAPSHOT" && r.status == 200) {
+          fs.write_file("/data/a/f", "after, and longer");
+          changed = true;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  int const rc = handle(params(true, 4));
+  changer.join();
+  fs.set_rpc_option("latency_us", 0);
+  ASSERT_GE(rc, 0);
+  ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
+  EXPECT_TRUE(changed.load());
+
+  Value const result = channel_.result();
+  ASSERT_EQ(result.get_obj().size(), 1u);
+  const Object& meta = result.get_obj().at("metadata").get_obj();
+  EXPECT_EQ(meta.at("job"), Value("hdfs"));
+  std::string const end = meta.at(MTF::Metadata::END_TIME).get_str();
+  EXPECT_TRUE(std::regex_match(end, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << end;
+  std::uint64_t const source = meta.at(MTF::Metadata::SOURCE_SIZE).get_uint64();
+  EXPECT_EQ(source, 6 + big.size() + 8 * 100 + 28);
+  EXPECT_EQ(act_->size.load(), source);
+  EXPECT_GT(act_->set_size.load(), 0u);
+  EXPECT_GT(act_->set_storage_size.load(), 0u);
+  EXPECT_GT(act_->last_run_time.load(), 0);
+  EXPECT_EQ(act_->progress.load(), 100);
+
+  EXPECT_EQ(ops("CREATESNAPSHOT"), 1u);
+  EXPECT_EQ(ops("DELETESNAPSHOT"), 1u);
+
+  std::map<std::string, std::string> const set = restored(4);
+  std::map<std::string, std::string> expected{{"data/a/f", "before"}, {"data/big.bin", big}};
+  for (int i = 0; i < 8; ++i)
+    expected["data/d" + std::to_string(i % 3) + "/small" + std::to_string(i)] = std::string(100 + i, 'a' + i);
+  EXPECT_EQ(set.size(), expected.size());
+  for (const auto& kv : expected) {
+    auto it = set.find(kv.first);
+    ASSERT_NE(it, set.end()) << kv.first;
+    EXPECT_TRUE(it->second == kv.second) << kv.first;
+  }
+}
+
+TEST_F(Backup_Handler_Peer, FailuresAnswerAsDocumentedAndLeaveNoSnapshot)
+{
+  fs_.cluster().write_file("/data/a/f", "x");
+  fs_.cluster().write_file("/plain/f", "y");
+  fs_.cluster().allow_snapshot("/data");
+
+  Object p = params(true, 2);
+  p["storage_reserved_percent"] = 101;
+  handle(p);
+  EXPECT_EQ(channel_.error_code(), -32603);
+  EXPECT_EQ(channel_.error_message(), "Insufficient capacity.");
+
+  p = params(true, 2);
+  p["entries"] = Array{Value("/plain")};
+  handle(p);
+  EXPECT_EQ(channel_.error_message(), "Failed to execute backup.");
+  EXPECT_TRUE(has_alert(AGENT_HADOOP_ERROR_FAILED_TO_GET_SNAPSHOTTABLE_DIRS));
+
+  // The job side cancels while the writer runs.
+  act_->state.store(JOB_STATE_CANCELING);
+  handle(params(true, 2));
+  EXPECT_EQ(channel_.error_message(), "Failed to execute backup.");
+  act_->state.store(0);
+
+  // A reader failure in the middle of a file.
+  fakehdfs::Fault f;
+  f.op = "read";
+  f.path = "/data";  // the snapshot's paths lie below it too
+  f.after_bytes = 1;
+  fs_.cluster().add_fault(f);
+  p = params(true, 1);
+  p["max_seconds_retry"] = 0;
+  handle(p);
+  EXPECT_EQ(channel_.error_message(), "Failed to execute backup.");
+  fs_.cluster().clear_faults();
+
+  EXPECT_GE(ops("CREATESNAPSHOT"), 2u);
+  EXPECT_EQ(ops("CREATESNAPSHOT"), ops("DELETESNAPSHOT"));
+}
+
+TEST_F(Backup_Handler_Peer, NameNodeFailoverMidFileKeepsTheBytes)
+{
+  std::string const big = pattern(2u << 20, 3);
+  fs_.cluster().write_file("/data/big.bin", big);
+  fs_.cluster().allow_snapshot("/data");
+  fakehdfs::Fault f;
+  f.op = "read";
+  f.after_bytes = 1 << 20;
+  f.flip_to = "nn2";
+  fs_.cluster().add_fault(f);
+  handle(params(true, 1));
+  ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
+  EXPECT_EQ(ops("CREATESNAPSHOT"), ops("DELETESNAPSHOT"));
+  std::map<std::string, std::string> const set = restored(1);
+  ASSERT_EQ(set.count("data/big.bin"), 1u);
+  EXPECT_TRUE(set.at("data/big.bin") == big);
+}
+
+TEST_F(Backup_Handler_Peer, BadRequestsAreRefused)
+{
+  struct Case {
+    const char* name;
+    std::function<void(Object&)> change;
+    const char* message;
+  } const cases[] = {
+    {"no env", [](Object& p) { p.erase("env"); }, "Invalid params."},
+    {"port 65536",
+     [](Object& p) {
+       Object c = p["cluster_info"].get_obj();
+       Object a = c["active_namenode"].get_obj();
+       a["hdfs_rpc_api_port"] = 65536;
+       c["active_namenode"] = a;
+       p["cluster_info"] = c;
+     },
+     "Invalid params."},
+    {"port 0",
+     [](Object& p) {
+       Object c = p["cluster_info"].get_obj();
+       Object a = c["active_namenode"].get_obj();
+       a["hdfs_rest_api_port"] = 0;
+       c["active_namenode"] = a;
+       p["cluster_info"] = c;
+     },
+     "Invalid params."},
+  };
+  for (const Case& c : cases) {
+    Object p = params(false, 1);
+    c.change(p);
+    handle(p);
+    EXPECT_EQ(channel_.error_code(), -32602) << c.name;
+    EXPECT_EQ(channel_.error_message(), c.message) << c.name;
+  }
+  channel_.clear();
+  handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.backup", Value(Array())));
+  EXPECT_EQ(channel_.error_message(), "Invalid params: params type must be object.");
+}
+
+}  // namespace

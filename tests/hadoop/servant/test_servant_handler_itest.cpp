@@ -1,0 +1,103 @@
+// "hadoop.servant.test" in-process against the NameNode HTTP peer and the
+// fake cluster: the WebHDFS and RPC tests on a populated, an empty and a
+// down cluster, the Hive test without a Hive client, and bad requests.
+
+#include <gtest/gtest.h>
+
+#include "hadoop/servant/test_servant_handler.h"
+#include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
+#include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/support/json_rpc_capture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
+
+using json_spirit::Array;
+using json_spirit::Object;
+using json_spirit::Value;
+
+namespace {
+
+class Test_Servant_Peer : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(hdfs_client_test::load_fake_libhdfs()); }
+
+  int handle(const std::string& method, const std::string& path, const Array& hives = Array())
+  {
+    Object p{{"method", method}, {"path", path}, {"cluster", fs_.record()}, {"hives", hives},
+             {"env", Object{{"component", "agent"}}}};
+    channel_.clear();
+    return handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.servant.test", Value(p)));
+  }
+
+  bool passed() const
+  {
+    return channel_.response() != nullptr && channel_.result() == Value(Object{{"code", 0}});
+  }
+
+  test_support::Scoped_Env component_{"COMPONENT", "agent"};
+  fs_test::FS_Cluster fs_;
+  test_support::Log_Capture log_;
+  hadoop::Test_Servant_Handler handler_;
+  test_support::Capture_Channel channel_;
+};
+
+TEST_F(Test_Servant_Peer, HdfsTestsPassOnAPopulatedCluster)
+{
+  fs_.cluster().write_file("/data/f", "x");
+  fs_.cluster().make_dir("/empty");
+  for (const char* method : {"test_hdfs", "test_hdfs_rpc"}) {
+    handle(method, "/data");
+    EXPECT_TRUE(passed()) << method << channel_.error_message();
+  }
+  handle("test_hdfs", "/empty");
+  EXPECT_EQ(channel_.error_code(), -32603);
+  EXPECT_EQ(channel_.error_message(), "Failed to test HDFS.");
+  handle("test_hdfs_rpc", "/empty");
+  EXPECT_TRUE(passed());
+}
+
+TEST_F(Test_Servant_Peer, HdfsTestsFailAgainstADownNameNode)
+{
+  fs_.cluster().write_file("/data/f", "x");
+  fs_.cluster().set_state("nn1", "down");
+  fs_.cluster().set_state("nn2", "down");
+  handle("test_hdfs", "/data");
+  EXPECT_EQ(channel_.error_code(), -32603);
+  EXPECT_EQ(channel_.error_message(), "Failed to test HDFS.");
+  handle("test_hdfs_rpc", "/data");
+  EXPECT_EQ(channel_.error_code(), -32603);
+  EXPECT_EQ(channel_.error_message(), "Failed to test HDFS RPC connection.");
+}
+
+TEST_F(Test_Servant_Peer, HiveWithoutAClientNeverPasses)
+{
+  handle("test_hive", "/", Array());
+  EXPECT_TRUE(passed());
+  handle("test_hive", "/", Array{Value(Object{{"host", "h"}})});
+  EXPECT_EQ(channel_.error_message(), "Failed to test Hive.");
+  EXPECT_TRUE(log_.contains("Failed to list databases of Hive."));
+}
+
+TEST_F(Test_Servant_Peer, BadRequests)
+{
+  handle("test_hbase", "/");
+  EXPECT_EQ(channel_.error_code(), -32602);
+
+  Object active = fs_.record().at("active_namenode").get_obj();
+  active.erase("hdfs_rpc_api_port");
+  Object cluster = fs_.record();
+  cluster["active_namenode"] = active;
+  Object p{{"method", "test_hdfs_rpc"}, {"path", "/"}, {"cluster", cluster}, {"hives", Array()},
+           {"env", Object{{"component", "agent"}}}};
+  channel_.clear();
+  handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.servant.test", Value(p)));
+  EXPECT_EQ(channel_.error_message(), "Failed to test HDFS RPC connection.");
+  EXPECT_TRUE(log_.contains("Failed to extract Cluster_Info, error="));
+
+  p.erase("env");
+  channel_.clear();
+  handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.servant.test", Value(p)));
+  EXPECT_EQ(channel_.error_code(), -32602);
+}
+
+}  // namespace
