@@ -180,10 +180,10 @@ void BM_Write_Resumption_Long(benchmark::State& state)
   client.rm("/bench/long");
 }
 
-BENCHMARK(BM_Read_HDFS_Client)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_Posix)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write_Resumption)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write_Posix)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_HDFS_Client)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Posix)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_Resumption)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_Posix)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_Resumption_Long)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
