@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/util/private_file.h"
+
 namespace {
 
 bool is_loopback(const char* host)
@@ -64,6 +66,37 @@ void Host_Manager::on_backupd(bool on)
   on_backupd_ = on;
 }
 
+const char* Host_Manager::rsa_prvkey() const
+{
+  std::lock_guard<std::mutex> lock(mutex_);
+  return rsa_prvkey_.c_str();
+}
+
+std::size_t Host_Manager::rsa_prvkey_size() const
+{
+  std::lock_guard<std::mutex> lock(mutex_);
+  return rsa_prvkey_.size();
+}
+
+void Host_Manager::rsa_prvkey(const char* pem, std::size_t len)
+{
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (pem == nullptr)
+    rsa_prvkey_.clear();
+  else
+    rsa_prvkey_.assign(pem, len);
+}
+
+bool Host_Manager::load_rsa_prvkey(const std::string& path)
+{
+  secure_string pem;
+  if (!read_private_file(path, "RSA private key", pem))
+    return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  rsa_prvkey_.swap(pem);
+  return true;
+}
+
 const char* Host_Manager::name() const
 {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -117,6 +150,7 @@ void Host_Manager::reset()
   std::lock_guard<std::mutex> lock(mutex_);
   access_key_.clear();
   node_access_key_.clear();
+  rsa_prvkey_.clear();
   on_backupd_ = false;
   name_.clear();
   local_auth_file_.clear();

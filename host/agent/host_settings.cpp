@@ -1,15 +1,13 @@
 #include "host/agent/host_settings.h"
 
 #include <ace/Log_Msg.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 
 #include "host/agent/host_manager.h"
 #include "host/agent/websocket_options.h"
 #include "host/http/tls_options.h"
 #include "host/json/json_file.h"
 #include "host/json/json_text.h"
+#include "host/util/private_file.h"
 
 namespace {
 
@@ -86,6 +84,12 @@ bool load_host_settings(const json_spirit::Object& settings)
       || !text_setting(settings, "node_access_key", [host](const char* t) { host->node_access_key(t); })
       || !text_setting(settings, "local_auth_file", [host](const char* t) { host->local_auth_file(t); }))
     return false;
+  bool key_read = true;
+  if (!text_setting(settings, "rsa_private_key_file",
+                    [host, &key_read](const char* t) { key_read = host->load_rsa_prvkey(t); }))
+    return false;
+  if (!key_read)
+    return false;
   bool on_backupd = host->on_backupd();
   if (!bool_setting(settings, "on_backupd", on_backupd))
     return false;
@@ -108,17 +112,8 @@ bool load_host_settings(const json_spirit::Object& settings)
 
 bool load_host_settings_file(const std::string& path)
 {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    ACE_ERROR((LM_ERROR, "%N:%l Failed to read host settings '%s', errno=%d, %m.\n", path.c_str(), errno));
+  if (!check_private_file(path, "host settings"))
     return false;
-  }
-  if ((st.st_mode & 077) != 0) {
-    ACE_ERROR((LM_ERROR, "%N:%l Refusing host settings '%s': it holds keys and is open to group or others "
-                         "(mode %o).\n",
-               path.c_str(), static_cast<unsigned>(st.st_mode & 0777)));
-    return false;
-  }
   std::string text;
   json_spirit::Value doc;
   if (!read_whole_file(path, text) || !loads_json(text, doc) || doc.type() != json_spirit::obj_type) {

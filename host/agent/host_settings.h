@@ -10,6 +10,8 @@
 //   "node_access_key": "...",       key used inside the backup server itself
 //   "on_backupd": false,
 //   "local_auth_file": "/path",     local-authentication proof (no access key)
+//   "rsa_private_key_file": "/path", PEM key for what the server encrypts
+//                                   for this host (private to its owner)
 //   "backupd": {"host": "backup.example", "port": 443, "ssl": true},
 //   "tls": {"ca_file": "/path/ca.pem", "ca_path": "/path/certs"}
 // }

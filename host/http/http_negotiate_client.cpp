@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include "host/http/base64.h"
+#include "host/krb5/krb5_env.h"
+#include "host/util/env.h"
 #include "host/util/secure_memset.h"
 
 namespace {
@@ -39,6 +41,16 @@ HTTP_Negotiate_Client::HTTP_Negotiate_Client(const char* host, ACE_UINT16 port, 
                                              const KRB5_GSS_Initiator::KRB5_Options& options)
   : JSON_RESTful_Client(host, port, ssl), options_(options)
 {
+  std::lock_guard<std::recursive_mutex> lock(krb5_env_mutex());
+  krb5_config_ = get_env_r("KRB5_CONFIG");
+}
+
+std::unique_lock<std::recursive_mutex> HTTP_Negotiate_Client::pin_krb5_config() const
+{
+  std::unique_lock<std::recursive_mutex> lock(krb5_env_mutex());
+  if (!krb5_config_.empty() && get_env_r("KRB5_CONFIG") != krb5_config_)
+    krb5_setenv("KRB5_CONFIG", krb5_config_);
+  return lock;
 }
 
 HTTP_Negotiate_Client::~HTTP_Negotiate_Client()
@@ -71,7 +83,9 @@ bool HTTP_Negotiate_Client::exchange(const HTTP_Request& request, const std::str
 {
   KRB5_GSS_Initiator initiator(options_, service_target());
   HTTP_Request authorized = request;
+  std::unique_lock<std::recursive_mutex> pinned = pin_krb5_config();
   int const rc = initiator.init_sec_context(0);
+  pinned.unlock();
   if (rc >= 0 && !initiator.output_token().empty()) {
     std::string header = std::string(NEGOTIATE) + " " + base64_encode(initiator.output_token());
     authorized.headers().put(HTTP_HEAD_AUTHORIZATION, header.c_str(), true);
@@ -91,6 +105,7 @@ bool HTTP_Negotiate_Client::exchange(const HTTP_Request& request, const std::str
   if (token64.empty())
     return true;
   std::string token;
+  pinned = pin_krb5_config();
   if (!base64_decode(token64, token) || initiator.init_sec_context(token) != 0) {
     ACE_ERROR((LM_ERROR, "%N:%l The server '%s' failed Kerberos mutual authentication.\n",
                initiator.target().c_str()));

@@ -12,6 +12,14 @@
 // The acceptor is the options' name for NT_HOSTBASED_SERVICE; otherwise
 // "HTTP@" and the host of the Host header when one is set on the client
 // (set_header HTTP_HEAD_HOST), else the host the client connects to.
+//
+// The client keeps the krb5.conf that KRB5_CONFIG named when it was made:
+// its tokens are built under the process's Kerberos environment lock
+// (krb5_env.h) with KRB5_CONFIG put back to that file, so a client made for
+// one cluster keeps its realm while other threads set up other clusters.
+
+#include <mutex>
+#include <string>
 
 #include "host/http/json_restful_client.h"
 #include "host/krb5/krb5_gss_initiator.h"
@@ -22,14 +30,19 @@ public:
   ~HTTP_Negotiate_Client() override;
 
   const KRB5_GSS_Initiator::KRB5_Options& options() const { return options_; }
+  // The krb5.conf in use; empty when KRB5_CONFIG was unset (library default).
+  const std::string& krb5_config() const { return krb5_config_; }
 
 protected:
   bool exchange(const HTTP_Request& request, const std::string* body, HTTP_Response& response) override;
 
 private:
   std::string service_target() const;
+  // Takes the environment lock and points KRB5_CONFIG at krb5_config_.
+  std::unique_lock<std::recursive_mutex> pin_krb5_config() const;
 
   KRB5_GSS_Initiator::KRB5_Options options_;
+  std::string krb5_config_;
 };
 
 #endif

@@ -22,6 +22,8 @@ const char* value_type_name(Value_type t)
   return "unknown";
 }
 
+const Value Value::null;
+
 Value::Value() noexcept : type_(null_type), is_uint64_(false), i_(0) {}
 Value::Value(const std::string& s) : type_(str_type), is_uint64_(false), i_(0), str_(s) {}
 Value::Value(std::string&& s) noexcept : type_(str_type), is_uint64_(false), i_(0), str_(std::move(s)) {}

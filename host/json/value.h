@@ -68,6 +68,9 @@ public:
   Value& operator=(Value&& other) noexcept;
   ~Value();
 
+  // The JSON null value, for arguments that take "no value" by reference.
+  static const Value null;
+
   Value_type type() const noexcept { return type_; }
   bool is_null() const noexcept { return type_ == null_type; }
   // An integer that was given (or parsed) as an unsigned 64-bit number.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The task scheduler suite under ThreadSanitizer: configures the tsan preset,
-# builds only the scheduler's test target and runs its tests. Nothing to do
-# before the main builds.
+# The concurrency suites under ThreadSanitizer: the task scheduler, the
+# backup-set writer and reader, the JSON-RPC handler bases and the servant calls (parallel calls through the
+# starter program). Configures the tsan preset, builds only those test
+# targets and runs their tests. Nothing to do before the main builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-TARGETS=(models_task_unit)
+TARGETS=(models_task_unit host_mtf_unit host_jsonrpc_unit host_servant_e2e)
 
 case "${1:-}" in
   prepare)
@@ -25,4 +26,4 @@ cmake --build --preset tsan -j4 --target "${TARGETS[@]}"
 regex=$(printf '^%s\\.|' "${TARGETS[@]}")
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 ctest --preset tsan -R "${regex%|}" -j4
-echo "tsan: scheduler tests built and run in $((SECONDS - t0)) s"
+echo "tsan: concurrency tests built and run in $((SECONDS - t0)) s"

@@ -1,6 +1,7 @@
 #include "testing/fakehdfs/fake_cluster.h"
 
 #include "testing/fakehdfs/store/fs_util.h"
+#include "testing/fakehdfs/store/generation.h"
 #include "testing/fakehdfs/store/namespace_ops.h"
 #include "testing/fakehdfs/store/registry.h"
 #include "testing/fakehdfs/store/snapshots.h"
@@ -126,6 +127,7 @@ Fake_Cluster::Fake_Cluster(const Options& options)
   if (!write_file_atomic(layout_.control_file(), control.dump() + "\n") ||
       !write_file_atomic(layout_.counters_file(), "{}\n"))
     fail("cannot write the control files");
+  bump_generation(layout_.dir());
   for (const auto& n : nodes_)
     if (!registry_add(registry_dir(), n.rpc_port, layout_.dir()))
       fail("cannot register port " + std::to_string(n.rpc_port) + " in " + registry_dir());

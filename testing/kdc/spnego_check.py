@@ -1,9 +1,10 @@
 """Server side of HTTP Negotiate (SPNEGO, RFC 4559) for the project's test peers.
 
-Any peer that serves HTTP can call `check_negotiate` with the request's
-Authorization header; it answers who the client is and the token to send back
-for mutual authentication, or None when the request must get 401 with
-`WWW-Authenticate: Negotiate`.
+A peer that serves HTTP keeps one `Negotiate_Acceptor` and calls its `check`
+with each request's Authorization header; it answers who the client is and
+the token to send back for mutual authentication, or None when the request
+must get 401 with `WWW-Authenticate: Negotiate` (`challenge_header`). The
+NameNode HTTP peer uses it through namenode_spnego_auth.py.
 
 The acceptor's key comes from an explicit keytab (a credential store), so a
 peer never depends on the process's default keytab. Run with /usr/bin/python3:
@@ -22,7 +23,9 @@ class Negotiate_Acceptor:
     """Accepts Negotiate tokens for every service principal in one keytab."""
 
     def __init__(self, keytab):
-        self._creds = gssapi.Credentials(usage="accept", store={"keytab": keytab})
+        # No replay cache: test peers see fresh tokens only, and a cache would
+        # leave files outside the test's directories.
+        self._creds = gssapi.Credentials(usage="accept", store={"keytab": keytab, "rcache": "none:"})
 
     def check(self, authorization):
         """Returns (client principal, response token or None), or None when the
@@ -44,13 +47,14 @@ class Negotiate_Acceptor:
         return str(ctx.initiator_name), out
 
 
+def short_name(principal):
+    """The user a principal maps to by Hadoop's default rule: the first
+    component, without instance and realm ("hdfs/nn1@REALM" -> "hdfs")."""
+    return principal.split("@", 1)[0].split("/", 1)[0]
+
+
 def challenge_header(out_token=None):
     """The WWW-Authenticate value: a bare challenge, or the mutual-auth answer."""
     if out_token:
         return NEGOTIATE + " " + base64.b64encode(out_token).decode("ascii")
     return NEGOTIATE
-
-
-def check_negotiate(authorization, acceptor):
-    """Convenience for peers that keep one acceptor: see Negotiate_Acceptor.check."""
-    return acceptor.check(authorization)

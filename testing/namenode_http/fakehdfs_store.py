@@ -12,6 +12,7 @@ import fcntl
 import json
 import os
 import shutil
+import sys
 import threading
 import time
 
@@ -33,6 +34,7 @@ JAVA_CLASSES = {
     "PathIsNotEmptyDirectoryException": "org.apache.hadoop.fs.PathIsNotEmptyDirectoryException",
     "IOException": "java.io.IOException",
     "SecurityException": "java.lang.SecurityException",
+    "RuntimeException": "java.lang.RuntimeException",
 }
 
 
@@ -148,6 +150,7 @@ class Store:
         self.counters_file = os.path.join(self.dir, "counters.json")
         self.index_file = os.path.join(self.dir, "snapshots", "index.json")
         self._mutex = threading.Lock()
+        self._control_mutex = threading.Lock()
         self._control_key = None
         self._control = {}
 
@@ -171,17 +174,38 @@ class Store:
         except OSError:
             return self._control
         key = (st.st_ino, st.st_mtime_ns, st.st_size)
-        if key != self._control_key:
-            value = read_json(self.control_file)
-            if isinstance(value, dict):
-                self._control, self._control_key = value, key
-        return self._control
+        with self._control_mutex:
+            if key != self._control_key:
+                value = read_json(self.control_file)
+                if isinstance(value, dict):
+                    self._control, self._control_key = value, key
+            return self._control
 
     def update_control(self, change):
         with self.lock():
             value = read_json(self.control_file, {})
             change(value)
             write_atomic(self.control_file, json.dumps(value) + "\n")
+            self._bump_generation()
+
+    def _bump_generation(self):
+        """Tells libfakehdfs that control.json or the snapshot index changed.
+
+        "generation" holds one 64-bit unsigned integer in native byte order;
+        the caller holds the cluster lock.
+        """
+        fd = os.open(os.path.join(self.dir, "generation"), os.O_RDWR | os.O_CREAT, 0o644)
+        try:
+            data = os.pread(fd, 8, 0)
+            value = int.from_bytes(data, sys.byteorder) + 1 if len(data) == 8 else 1
+            os.pwrite(fd, (value % (1 << 64)).to_bytes(8, sys.byteorder), 0)
+        finally:
+            os.close(fd)
+
+    def _save_index(self, index):
+        """Replaces snapshots/index.json; the caller holds the cluster lock."""
+        write_atomic(self.index_file, json.dumps(index) + "\n")
+        self._bump_generation()
 
     def namenodes(self):
         return self.control().get("namenodes", [])
@@ -416,7 +440,7 @@ class Store:
                 os.unlink(attrs_file(self.meta, parts))
             if len(keep) != len(index["dirs"]):
                 index["dirs"] = keep
-                write_atomic(self.index_file, json.dumps(index) + "\n")
+                self._save_index(index)
         return True
 
     def rename(self, src, dst):
@@ -448,7 +472,7 @@ class Store:
                     d["path"] = path_text(dst + dparts[len(src):])
                     changed = True
             if changed:
-                write_atomic(self.index_file, json.dumps(index) + "\n")
+                self._save_index(index)
         return True
 
     # ---------------------------------------------------------- snapshots
@@ -474,7 +498,7 @@ class Store:
                                     "the subdirectory %s is already a snapshottable directory."
                                     % (path, d["path"]))
             index["dirs"].append({"path": path, "quota": 65536, "snapshots": []})
-            write_atomic(self.index_file, json.dumps(index) + "\n")
+            self._save_index(index)
 
     def disallow_snapshot(self, parts):
         path = path_text(parts)
@@ -488,7 +512,7 @@ class Store:
                                 "The directory %s has snapshot(s). Please redo the operation "
                                 "after removing all the snapshots." % path)
             index["dirs"].remove(d)
-            write_atomic(self.index_file, json.dumps(index) + "\n")
+            self._save_index(index)
 
     def create_snapshot(self, parts, name):
         """Takes a snapshot (a frozen copy); returns its path."""
@@ -523,7 +547,7 @@ class Store:
             if os.path.exists(attrs_file(self.meta, parts)):
                 shutil.copy2(attrs_file(self.meta, parts), os.path.join(base, "meta", ":"))
             snaps.append({"name": name, "id": sid, "mtime": now_ms()})
-            write_atomic(self.index_file, json.dumps(index) + "\n")
+            self._save_index(index)
         return (path if parts else "") + "/" + SNAPSHOT_DIR + "/" + name
 
     def delete_snapshot(self, parts, name):
@@ -537,7 +561,7 @@ class Store:
             for s in d.get("snapshots", []):
                 if s.get("name") == name:
                     d["snapshots"].remove(s)
-                    write_atomic(self.index_file, json.dumps(index) + "\n")
+                    self._save_index(index)
                     shutil.rmtree(os.path.join(self.dir, "snapshots", str(s["id"])),
                                   ignore_errors=True)
                     return
@@ -559,7 +583,7 @@ class Store:
             for s in snaps:
                 if s.get("name") == old:
                     s["name"] = new
-                    write_atomic(self.index_file, json.dumps(index) + "\n")
+                    self._save_index(index)
                     return
         raise HdfsError("SnapshotException", "The snapshot %s does not exist for directory %s"
                         % (old, path))

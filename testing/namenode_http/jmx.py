@@ -306,9 +306,13 @@ BEANS = [
 
 
 def query(store, nn, state, qry):
-    """The "beans" answer of /jmx: every bean matching `qry` (all when None)."""
+    """The "beans" answer of /jmx: every bean matching `qry` (all when None),
+    less those control.json "http"."hidden_beans" names."""
+    hidden = set(store.control().get("http", {}).get("hidden_beans", []))
     beans = []
     for name, make in BEANS:
+        if name in hidden:
+            continue
         if qry is None or fnmatch.fnmatchcase(name, qry):
             beans.append(make(store, nn, state))
     return {"beans": beans}

@@ -27,6 +27,7 @@ import ssl
 import sys
 import threading
 import time
+import traceback
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -59,6 +60,14 @@ class Auth_Request:
 
     def header(self, name):
         return self._handler.headers.get(name)
+
+
+def authorization_scheme(value):
+    """The scheme word of an Authorization header ("Negotiate"), never its
+    credentials; None without the header."""
+    if value is None:
+        return None
+    return value.strip().split(" ", 1)[0]
 
 
 def make_handler(peer, nn_id, base_url):
@@ -162,7 +171,11 @@ def make_handler(peer, nn_id, base_url):
             record = {"time": int(time.time() * 1000), "nn": nn_id, "method": method,
                       "target": self.path, "path": split.path, "query": query,
                       "op": (query.get("op") or "").upper(), "user": None, "auth": None,
+                      "authorization": authorization_scheme(self.headers.get("Authorization")),
                       "status": 0}
+            # The log line is written before the answer goes out, so a client
+            # that has its answer finds its request in the log.
+            logged = False
             try:
                 if state == "down":
                     # A NameNode that is down answers nothing.
@@ -178,13 +191,20 @@ def make_handler(peer, nn_id, base_url):
                                                 "text/plain")
                 else:
                     record["user"] = outcome.user
-                    response = self.route(method, split.path, query, outcome.user, nn, state)
+                    try:
+                        response = self.route(method, split.path, query, outcome.user, nn, state)
+                    except Exception as e:  # a fault of the peer: answer as a NameNode would
+                        traceback.print_exc()
+                        response = webhdfs.remote_exception("RuntimeException", repr(e))
                     response.headers.update(outcome.headers)
                 self.drain_body()
                 record["status"] = response.status
+                peer.log.write(record)
+                logged = True
                 self.answer(response)
             finally:
-                peer.log.write(record)
+                if not logged:
+                    peer.log.write(record)
 
         def route(self, method, path, query, user, nn, state):
             store = peer.store

@@ -3,25 +3,12 @@
 #include "testing/fakehdfs/store/fs_util.h"
 #include "testing/fakehdfs/store/json.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #ifndef NAMENODE_HTTP_SCRIPT
 #error "NAMENODE_HTTP_SCRIPT must name namenode_http.py"
 #endif
-
-extern char** environ;
 
 namespace fakehdfs {
 
@@ -33,28 +20,6 @@ const int kStopTimeoutMs = 10000;
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error("Namenode_Http_Peer: " + what);
-}
-
-// Reads one line from `fd` within the time limit; false on end or timeout.
-bool read_line(int fd, std::string& line, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  line.clear();
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    char c;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    if (c == '\n') return true;
-    line += c;
-  }
 }
 
 Json refusal_json(const Namenode_Http_Peer::Refusal& r) {
@@ -78,9 +43,8 @@ Namenode_Http_Peer::Namenode_Http_Peer(Fake_Cluster& cluster, const Options& opt
     : cluster_(cluster),
       log_file_(options.log_file.empty() ? cluster.dir() + "/http.log" : options.log_file),
       tls_(!options.cert_file.empty()) {
-  std::vector<std::string> args = {kPython,       script_path(), "--cluster",
-                                   cluster.dir(), "--log",       log_file_,
-                                   "--watch-stdin"};
+  std::vector<std::string> args = {kPython, script_path(), "--cluster",
+                                   cluster.dir(), "--log", log_file_};
   if (tls_) {
     args.insert(args.end(), {"--cert", options.cert_file, "--key", options.key_file});
   }
@@ -89,36 +53,13 @@ Namenode_Http_Peer::Namenode_Http_Peer(Fake_Cluster& cluster, const Options& opt
     args.insert(args.end(), {"--auth-plugin", options.auth_plugin});
     for (const auto& a : options.auth_args) args.insert(args.end(), {"--auth-arg", a});
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-
-  int out[2], in[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) fail("pipe failed");
   std::string err_file = cluster.dir() + "/namenode_http.stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  int rc = ::posix_spawn(&pid_, kPython, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  stdin_fd_ = in[1];
-  if (rc != 0) {
-    ::close(out[0]);
-    ::close(stdin_fd_);
-    stdin_fd_ = -1;
-    pid_ = -1;
-    fail(std::string("cannot start ") + kPython + ": " + std::strerror(rc));
-  }
+  process_ = std::make_unique<test_peers::Peer_Process>();
+  if (!process_->start(args, {}, err_file)) fail(std::string("cannot start ") + kPython);
   std::string line;
-  bool got = read_line(out[0], line, kStartTimeoutMs);
-  ::close(out[0]);
   Json report;
-  if (!got || !Json::parse(line, report) || !report["namenodes"].is_object()) {
+  if (!process_->read_line(line, kStartTimeoutMs) || !Json::parse(line, report) ||
+      !report["namenodes"].is_object()) {
     stop();
     std::string err;
     read_text_file(err_file, err);
@@ -136,23 +77,7 @@ Namenode_Http_Peer::Namenode_Http_Peer(Fake_Cluster& cluster, const Options& opt
 Namenode_Http_Peer::~Namenode_Http_Peer() { stop(); }
 
 void Namenode_Http_Peer::stop() {
-  if (stdin_fd_ >= 0) {
-    ::close(stdin_fd_);  // the peer exits when its input ends
-    stdin_fd_ = -1;
-  }
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
-  int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  pid_ = -1;
+  if (process_) process_->stop(kStopTimeoutMs);
 }
 
 const Namenode_Http_Peer::Endpoint& Namenode_Http_Peer::endpoint(const std::string& nn_id) const {
@@ -183,6 +108,7 @@ std::vector<Namenode_Http_Peer::Request_Record> Namenode_Http_Peer::requests() c
     r.op = j["op"].as_string();
     r.user = j["user"].as_string();
     r.auth = j["auth"].as_string();
+    r.authorization = j["authorization"].as_string();
     r.status = static_cast<int>(j["status"].as_int());
     for (const auto& q : j["query"].members()) r.query[q.first] = q.second.as_string();
     out.push_back(r);
@@ -198,6 +124,16 @@ void Namenode_Http_Peer::set_latency_ms(int ms) {
   cluster_.update_control([&](Json& j) {
     Json http = j["http"];
     http.set("latency_ms", ms);
+    j.set("http", http);
+  });
+}
+
+void Namenode_Http_Peer::hide_beans(const std::vector<std::string>& names) {
+  cluster_.update_control([&](Json& j) {
+    Json http = j["http"];
+    Json list = Json::array();
+    for (const auto& n : names) list.push_back(Json(n));
+    http.set("hidden_beans", list);
     j.set("http", http);
   });
 }

@@ -4,15 +4,16 @@
 // Test support for the NameNode HTTP peer: starts namenode_http.py over a
 // fake cluster (one loopback port per NameNode), reads the ports it
 // reports, reads its request log, flips its fault switches, and stops it
-// (by pid) on destruction. The peer also exits by itself when the test
-// process goes away (it watches the pipe on its standard input). Failures
-// throw std::runtime_error.
+// (by pid) on destruction. The peer dies with the test process (parent-death
+// signal of test_peers::Peer_Process). Failures throw std::runtime_error.
 
 #include "testing/fakehdfs/fake_cluster.h"
+#include "testing/peer_support/peer_process.h"
 
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
     std::string op;      // upper-case "op" parameter
     std::string user;    // empty when authentication failed
     std::string auth;
+    std::string authorization;  // scheme of the Authorization header ("Negotiate"); empty without one
     std::map<std::string, std::string> query;  // lower-case names, decoded
     int status = 0;      // 0: a NameNode that is down answered nothing
   };
@@ -64,7 +66,7 @@ public:
   Namenode_Http_Peer& operator=(const Namenode_Http_Peer&) = delete;
 
   void stop();
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   bool tls() const { return tls_; }
   const Endpoint& endpoint(const std::string& nn_id) const;
   int port(const std::string& nn_id) const { return endpoint(nn_id).port; }
@@ -79,14 +81,15 @@ public:
   // `op` is a WebHDFS op ("CREATESNAPSHOT"), "JMX" or "STARTUPPROGRESS".
   void refuse(const std::string& op, const Refusal& refusal);
   void clear_refusals();
+  // JMX leaves these beans out (full names); an empty list shows them all.
+  void hide_beans(const std::vector<std::string>& names);
 
   static std::string script_path();
 
 private:
   Fake_Cluster& cluster_;
   std::string log_file_;
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
+  std::unique_ptr<test_peers::Peer_Process> process_;
   bool tls_ = false;
   std::map<std::string, Endpoint> endpoints_;
 };

@@ -32,6 +32,7 @@ STATUS_OF = {
     "HadoopIllegalArgumentException": 400,
     "UnsupportedOperationException": 400,
     "SecurityException": 401,
+    "RuntimeException": 500,
 }
 
 

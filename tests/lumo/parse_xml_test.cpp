@@ -101,7 +101,11 @@ using Events = std::vector<std::string>;
 #if defined(__SANITIZE_ADDRESS__)
 using Leak_Check_Off = __lsan::ScopedDisabler;
 #else
-struct Leak_Check_Off {};
+// Does nothing; its constructor keeps builds without ASan from calling the
+// guard an unused variable.
+struct Leak_Check_Off {
+  Leak_Check_Off() {}
+};
 #endif
 
 }  // namespace

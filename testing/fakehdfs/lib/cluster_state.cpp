@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace fakehdfs {
@@ -34,6 +36,14 @@ std::string registry_dir() {
 }
 
 __attribute__((destructor)) void flush_at_exit() { Cluster_State::flush_all(); }
+
+const int64_t kRecheckNs = 100 * 1000 * 1000;
+
+int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -66,24 +76,46 @@ void Cluster_State::flush_all() {
 
 Cluster_State::Cluster_State(std::string dir)
     : layout_(std::move(dir)),
+      generation_(layout_.dir()),
       control_file_(layout_.control_file()),
       index_file_(layout_.snapshot_index_file()),
       control_(std::make_shared<Control>()),
-      index_(std::make_shared<Snapshot_Index>()) {}
+      index_(std::make_shared<Snapshot_Index>()) {
+  refresh();
+}
+
+bool Cluster_State::unchanged() const {
+  uint64_t gen = 0;
+  if (!generation_.load(gen) || gen != seen_generation_.load(std::memory_order_acquire))
+    return false;
+  return steady_ns() - checked_at_ns_.load(std::memory_order_relaxed) < kRecheckNs;
+}
+
+void Cluster_State::refresh() {
+  std::lock_guard<std::mutex> g(mu_);
+  // The counter first: a change after it is read shows as a new value next time.
+  generation_.map();
+  uint64_t gen = 0;
+  bool counted = generation_.load(gen);
+  Json j;
+  if (control_file_.refresh(j)) std::atomic_store(&control_, std::shared_ptr<const Control>(
+                                                                 std::make_shared<Control>(
+                                                                     Control::from_json(j))));
+  if (index_file_.refresh(j))
+    std::atomic_store(&index_, std::shared_ptr<const Snapshot_Index>(
+                                   std::make_shared<Snapshot_Index>(Snapshot_Index::from_json(j))));
+  if (counted) seen_generation_.store(gen, std::memory_order_release);
+  checked_at_ns_.store(steady_ns(), std::memory_order_relaxed);
+}
 
 std::shared_ptr<const Control> Cluster_State::control() {
-  std::lock_guard<std::mutex> g(mu_);
-  Json j;
-  if (control_file_.refresh(j)) control_ = std::make_shared<Control>(Control::from_json(j));
-  return control_;
+  if (!unchanged()) refresh();
+  return std::atomic_load(&control_);
 }
 
 std::shared_ptr<const Snapshot_Index> Cluster_State::snapshot_index() {
-  std::lock_guard<std::mutex> g(mu_);
-  Json j;
-  if (index_file_.refresh(j))
-    index_ = std::make_shared<Snapshot_Index>(Snapshot_Index::from_json(j));
-  return index_;
+  if (!unchanged()) refresh();
+  return std::atomic_load(&index_);
 }
 
 void Cluster_State::count(const std::string& name, int64_t delta) {
@@ -97,7 +129,10 @@ void Cluster_State::flush_counters() {
     std::lock_guard<std::mutex> g(mu_);
     pending.swap(pending_counters_);
   }
-  if (!pending.empty()) add_counters(layout_, pending);
+  // A cluster removed by its test takes its counts with it; writing them
+  // would bring the directory back.
+  if (!pending.empty() && ::access(layout_.control_file().c_str(), F_OK) == 0)
+    add_counters(layout_, pending);
 }
 
 Fault_Decision Cluster_State::check_faults(const Control& control, const std::string& op,
@@ -179,15 +214,16 @@ bool Cluster_State::holds_lease(const std::string& path, const void* owner) {
   return it != leases_.end() && it->second == owner;
 }
 
-int64_t Cluster_State::high_water(const std::string& path) {
+void Cluster_State::record_write(const std::string& path, int64_t start, int64_t end) {
   std::lock_guard<std::mutex> g(mu_);
-  auto it = high_water_.find(path);
-  return it == high_water_.end() ? 0 : it->second;
+  int64_t& high = high_water_[path];
+  if (start < high) pending_counters_["bytes.replayed"] += std::min(end, high) - start;
+  if (end > high) high = end;
 }
 
-void Cluster_State::set_high_water(const std::string& path, int64_t value) {
+void Cluster_State::reset_high_water(const std::string& path) {
   std::lock_guard<std::mutex> g(mu_);
-  high_water_[path] = value;
+  high_water_.erase(path);
 }
 
 }  // namespace fakehdfs

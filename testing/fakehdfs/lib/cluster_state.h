@@ -7,9 +7,11 @@
 // each file was written to, and counters not yet flushed to counters.json.
 
 #include "testing/fakehdfs/store/control.h"
+#include "testing/fakehdfs/store/generation.h"
 #include "testing/fakehdfs/store/layout.h"
 #include "testing/fakehdfs/store/snapshots.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,7 +39,9 @@ public:
 
   const Cluster_Layout& layout() const { return layout_; }
 
-  // Current control and snapshot index (one stat each to notice changes).
+  // Current control and snapshot index. Lock-free while the generation
+  // counter is unchanged; the files are also re-checked every 100 ms, so an
+  // edit that bypasses the counter is noticed too.
   std::shared_ptr<const Control> control();
   std::shared_ptr<const Snapshot_Index> snapshot_index();
 
@@ -62,20 +66,27 @@ public:
   void release_lease(const std::string& path, const void* owner);
   bool holds_lease(const std::string& path, const void* owner);
 
-  // Highest file length written so far by this process (bytes the client
-  // was told were written), for telling replayed bytes from new ones.
-  int64_t high_water(const std::string& path);
-  void set_high_water(const std::string& path, int64_t value);
+  // A write of bytes [start, end) of `path`: the part below the highest
+  // length this process had already written there counts as replayed
+  // ("bytes.replayed"), as a resumed writer writes it a second time.
+  void record_write(const std::string& path, int64_t start, int64_t end);
+  // A file created afresh starts with nothing written.
+  void reset_high_water(const std::string& path);
 
 private:
   explicit Cluster_State(std::string dir);
+  bool unchanged() const;
+  void refresh();
 
   Cluster_Layout layout_;
   std::mutex mu_;
+  Generation_View generation_;
+  std::atomic<uint64_t> seen_generation_{0};
+  std::atomic<int64_t> checked_at_ns_{0};
   Watched_File control_file_;
   Watched_File index_file_;
-  std::shared_ptr<const Control> control_;
-  std::shared_ptr<const Snapshot_Index> index_;
+  std::shared_ptr<const Control> control_;        // atomic_load / atomic_store
+  std::shared_ptr<const Snapshot_Index> index_;   // atomic_load / atomic_store
   std::map<std::string, int64_t> pending_counters_;
   std::map<std::string, int64_t> fault_progress_;
   std::map<std::string, const void*> leases_;

@@ -65,7 +65,9 @@ void count_lost(hdfsFile f) {
 }
 
 void release(hdfsFile f) {
-  if (f->mode != Mode::Read) f->core->cluster->release_lease(f->path_text, f);
+  Cluster_State& cluster = *f->core->cluster;
+  if (f->mode != Mode::Read) cluster.release_lease(f->path_text, f);
+  if (f->moved > 0) cluster.count(f->mode == Mode::Read ? "bytes.read" : "bytes.written", f->moved);
   if (f->fd >= 0) ::close(f->fd);
   delete f;
 }
@@ -137,7 +139,7 @@ hdfsFile open_file(hdfsFS fs, const char* path, int flags, short replication, tS
     f->fd = ::open(loc.data.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (f->fd >= 0)
       record_new_file(cluster.layout(), control->defaults, p, core.user, replication, blocksize);
-    cluster.set_high_water(f->path_text, 0);
+    cluster.reset_high_water(f->path_text);
     cluster.count("open.write");
   } else {
     f->fd = ::open(loc.data.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -165,7 +167,8 @@ tSize write_file(hdfsFS fs, hdfsFile f, const void* buffer, tSize length) {
 
   int64_t n = length;
   if (control->short_write > 0) n = std::min<int64_t>(n, control->short_write);
-  Fault_Decision d = cluster.check_faults(*control, "write", f->path_text, true);
+  Fault_Decision d;
+  if (!control->faults.empty()) d = cluster.check_faults(*control, "write", f->path_text, true);
   if (d.fire_now && fire_fault(core, d.fault, &f->path)) {
     f->unacked.clear();
     return -1;
@@ -190,11 +193,9 @@ tSize write_file(hdfsFS fs, hdfsFile f, const void* buffer, tSize length) {
 
   int64_t start = f->length;
   int64_t end = start + n;
-  int64_t high = cluster.high_water(f->path_text);
-  if (start < high) cluster.count("bytes.replayed", std::min(end, high) - start);
-  if (end > high) cluster.set_high_water(f->path_text, end);
+  cluster.record_write(f->path_text, start, end);
   f->length = end;
-  cluster.count("bytes.written", n);
+  f->moved += n;
   return static_cast<tSize>(n);
 }
 
@@ -208,7 +209,8 @@ tSize read_file(hdfsFS fs, hdfsFile f, void* buffer, tSize length) {
   Cluster_State& cluster = *f->core->cluster;
   int64_t n = length;
   if (control->short_read > 0) n = std::min<int64_t>(n, control->short_read);
-  Fault_Decision d = cluster.check_faults(*control, "read", f->path_text, true);
+  Fault_Decision d;
+  if (!control->faults.empty()) d = cluster.check_faults(*control, "read", f->path_text, true);
   if (d.fire_now && fire_fault(*f->core, d.fault, &f->path)) return -1;
   if (d.byte_budget > 0) n = std::min(n, d.byte_budget);
   ssize_t r;
@@ -217,7 +219,7 @@ tSize read_file(hdfsFS fs, hdfsFile f, void* buffer, tSize length) {
   } while (r < 0 && errno == EINTR);
   if (r < 0) return fail_with<tSize>(kEinternal, -1);
   if (d.byte_budget >= 0) cluster.add_fault_bytes(d.fault.id, r);
-  cluster.count("bytes.read", r);
+  f->moved += r;
   return static_cast<tSize>(r);
 }
 

@@ -35,7 +35,7 @@ bool begin_call(hdfsFS fs, const char* op, const std::string& path,
     core.cluster->count("calls.rejected");
     return fail_with(kEinternal, false);
   }
-  if (!call_faults) return true;
+  if (!call_faults || control->faults.empty()) return true;
   Fault_Decision d = core.cluster->check_faults(*control, op, path, false);
   if (d.fire_now) {
     Hdfs_Path p;

@@ -52,6 +52,7 @@ struct hdfsFile_internal {
   int64_t length = 0;    // writers: file length the client was told it wrote
   int64_t accepted = 0;  // writers: bytes taken into the pipeline (on disk + unacked)
   std::string unacked;   // writers: accepted bytes not yet acknowledged
+  int64_t moved = 0;     // bytes read or written, counted at close
 };
 
 namespace fakehdfs {

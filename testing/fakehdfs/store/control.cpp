@@ -1,6 +1,7 @@
 #include "testing/fakehdfs/store/control.h"
 
 #include "testing/fakehdfs/store/fs_util.h"
+#include "testing/fakehdfs/store/generation.h"
 
 #include <sys/stat.h>
 
@@ -89,7 +90,9 @@ bool update_control(const Cluster_Layout& layout, const std::function<void(Json&
   Json j = Json::object();
   if (read_text_file(layout.control_file(), text) && !Json::parse(text, j)) return false;
   change(j);
-  return write_file_atomic(layout.control_file(), j.dump() + "\n");
+  if (!write_file_atomic(layout.control_file(), j.dump() + "\n")) return false;
+  bump_generation(layout.dir());
+  return true;
 }
 
 bool add_counters(const Cluster_Layout& layout, const std::map<std::string, int64_t>& deltas) {

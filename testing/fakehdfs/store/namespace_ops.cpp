@@ -111,8 +111,7 @@ Op_Result delete_path(const Cluster_Layout& layout, const Hdfs_Path& p, bool rec
     return fail(kEinternal, "IOException", "Cannot delete " + p.str());
   remove_tree(layout.live_meta_dir(p));
   ::unlink(layout.live_attrs(p).c_str());
-  if (index_changed)
-    write_file_atomic(layout.snapshot_index_file(), index.to_json().dump() + "\n");
+  if (index_changed) save_snapshot_index(layout, index);
   return Op_Result();
 }
 

@@ -1,6 +1,7 @@
 #include "testing/fakehdfs/store/snapshots.h"
 
 #include "testing/fakehdfs/store/fs_util.h"
+#include "testing/fakehdfs/store/generation.h"
 
 #include <sys/stat.h>
 
@@ -16,10 +17,6 @@ Snapshot_Result failure(const std::string& exception, const std::string& message
   r.exception = exception;
   r.message = message;
   return r;
-}
-
-bool save_index(const Cluster_Layout& layout, const Snapshot_Index& index) {
-  return write_file_atomic(layout.snapshot_index_file(), index.to_json().dump() + "\n");
 }
 
 bool is_directory(const std::string& local) {
@@ -107,6 +104,13 @@ bool load_snapshot_index(const Cluster_Layout& layout, Snapshot_Index& out) {
   return true;
 }
 
+bool save_snapshot_index(const Cluster_Layout& layout, const Snapshot_Index& index) {
+  if (!write_file_atomic(layout.snapshot_index_file(), index.to_json().dump() + "\n"))
+    return false;
+  bump_generation(layout.dir());
+  return true;
+}
+
 std::string snapshot_path(const std::string& dir, const std::string& name) {
   return (dir == "/" ? std::string() : dir) + "/.snapshot/" + name;
 }
@@ -135,7 +139,7 @@ Snapshot_Result allow_snapshot(const Cluster_Layout& layout, const std::string& 
   Snapshottable_Dir d;
   d.path = p.str();
   index.dirs.push_back(d);
-  if (!save_index(layout, index)) return failure("IOException", "Cannot save the snapshot index");
+  if (!save_snapshot_index(layout, index)) return failure("IOException", "Cannot save the snapshot index");
   return Snapshot_Result();
 }
 
@@ -153,7 +157,7 @@ Snapshot_Result disallow_snapshot(const Cluster_Layout& layout, const std::strin
                          " has snapshot(s). Please redo the operation after removing all the "
                          "snapshots.");
     index.dirs.erase(it);
-    if (!save_index(layout, index))
+    if (!save_snapshot_index(layout, index))
       return failure("IOException", "Cannot save the snapshot index");
     break;
   }
@@ -201,7 +205,7 @@ Snapshot_Result create_snapshot(const Cluster_Layout& layout, const std::string&
     return failure("IOException", "Cannot copy " + p.str() + " into snapshot " + name);
   }
   d->snapshots.push_back(e);
-  if (!save_index(layout, index)) {
+  if (!save_snapshot_index(layout, index)) {
     remove_tree(base);
     return failure("IOException", "Cannot save the snapshot index");
   }
@@ -224,7 +228,7 @@ Snapshot_Result delete_snapshot(const Cluster_Layout& layout, const std::string&
     if (it->name != name) continue;
     int64_t id = it->id;
     d->snapshots.erase(it);
-    if (!save_index(layout, index))
+    if (!save_snapshot_index(layout, index))
       return failure("IOException", "Cannot save the snapshot index");
     remove_tree(layout.snapshot_base(id));
     return Snapshot_Result();

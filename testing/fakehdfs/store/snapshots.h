@@ -41,6 +41,8 @@ struct Snapshot_Index {
 
 // A missing index file is an empty index.
 bool load_snapshot_index(const Cluster_Layout& layout, Snapshot_Index& out);
+// Replaces the index file and bumps the generation; the caller holds the lock.
+bool save_snapshot_index(const Cluster_Layout& layout, const Snapshot_Index& index);
 
 // Outcome of a snapshot operation: `ok`, or the Java exception class and
 // message that the NameNode would report.

@@ -126,3 +126,29 @@ TEST_F(HostSettings, LocalAuthenticationOnlyTowardsThisHost)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostSettings, RsaPrivateKeyComesFromAPrivateFile)
+{
+  std::string const pem = "-----BEGIN PRIVATE KEY-----\nMIIE...test...\n-----END PRIVATE KEY-----\n";
+  test_support::Log_Capture log;
+  Host_Manager* h = Host_Manager::instance();
+
+  std::string const open = write("open.pem", pem, 0644);
+  EXPECT_FALSE(load_host_settings(parse("{\"rsa_private_key_file\": \"" + open + "\"}")));
+  EXPECT_TRUE(log.contains(LM_ERROR, "Refusing RSA private key")) << log.text();
+  EXPECT_EQ(h->rsa_prvkey_size(), 0u);
+
+  std::string const priv = write("host.pem", pem, 0600);
+  ASSERT_TRUE(load_host_settings(parse("{\"rsa_private_key_file\": \"" + priv + "\"}")));
+  EXPECT_EQ(std::string(h->rsa_prvkey(), h->rsa_prvkey_size()), pem);
+  EXPECT_FALSE(load_host_settings(parse("{\"rsa_private_key_file\": \"" + (dir_ / "absent.pem") + "\"}")));
+  EXPECT_EQ(h->rsa_prvkey_size(), pem.size());  // a failed read keeps the key
+  EXPECT_FALSE(log.contains("test..."));
+
+  h->reset();
+  EXPECT_EQ(h->rsa_prvkey_size(), 0u);
+}
+
+}  // namespace

@@ -34,11 +34,11 @@ TEST(HttpSessionRefcount, NullAndUnheldAreLeftAlone)
   HTTP_Session::intrusive_add_ref(nullptr);
   HTTP_Session::intrusive_remove_ref(nullptr);
   int deleted = 0;
-  {
-    Counted_Session unheld(deleted);
-    HTTP_Session::intrusive_remove_ref(&unheld);  // count 0: not deleted twice
-    EXPECT_EQ(unheld.refcount(), 0);
-  }
+  auto* unheld = new Counted_Session(deleted);
+  HTTP_Session::intrusive_remove_ref(unheld);  // count 0: nobody holds it, so nothing to release
+  EXPECT_EQ(unheld->refcount(), 0);
+  EXPECT_EQ(deleted, 0);
+  delete unheld;
   EXPECT_EQ(deleted, 1);
 }
 

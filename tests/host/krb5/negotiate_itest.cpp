@@ -10,6 +10,7 @@
 #include "testing/http_peer/http_peer_fixture.h"
 #include "testing/kdc/kdc_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 using json_spirit::Object;
 using json_spirit::Value;
@@ -122,6 +123,31 @@ TEST_F(Negotiate, RawKerberosTokensAreAcceptedToo)
   Value echo;
   ASSERT_TRUE(cli->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo));
   EXPECT_EQ(echo.get_obj().at("principal").get_str(), kdc_->principal("user1"));
+}
+
+TEST_F(Negotiate, OverTlsWithTheConfiguredAuthority)
+{
+  test_support::Temp_Dir dir;
+  test_peers::Test_Certificates certs;
+  std::string error;
+  ASSERT_TRUE(certs.make(dir.path(), error)) << error;
+  test_peers::HTTP_Peer tls_peer;
+  test_peers::HTTP_Peer::Options po;
+  po.keytab = kdc_->path("http.keytab");
+  po.cert = certs.cert;
+  po.key = certs.key;
+  po.environment = kdc_->environment();
+  ASSERT_TRUE(tls_peer.start(po)) << tls_peer.error();
+
+  JSON_RESTful_Client_var cli(new HTTP_Negotiate_Client("localhost", tls_peer.port(), true, host_based("tls.ccache")));
+  cli->tls_options(HTTP_TLS_Options{certs.ca, ""});
+  Value echo;
+  ASSERT_TRUE(cli->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo));
+  EXPECT_EQ(echo.get_obj().at("principal").get_str(), kdc_->principal("user1"));
+
+  cli->tls_options(HTTP_TLS_Options{certs.other_ca, ""});
+  EXPECT_FALSE(cli->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo));
+  EXPECT_EQ(cli->status(), 0);
 }
 
 TEST_F(Negotiate, WithoutUsableCredentialsTheServerSays401)

@@ -4,7 +4,10 @@
 #include "tests/testing/fakehdfs/libhdfs_fixture.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace fakehdfs_test {
 namespace {
@@ -130,6 +133,27 @@ TEST_F(Fake_Hdfs_Test, ConfigurationEntryPointsAnswerWithoutValues) {
   hdfsFS fs = lib.hdfsBuilderConnect(b);  // frees the builder
   ASSERT_NE(fs, nullptr);
   lib.hdfsDisconnect(fs);
+}
+
+}  // namespace
+}  // namespace fakehdfs_test
+
+namespace fakehdfs_test {
+namespace {
+
+TEST_F(Fake_Hdfs_Test, AControlEditThatBypassesTheCounterIsNoticedSoon) {
+  hdfsFS fs = connected();
+  ASSERT_EQ(lib.hdfsExists(fs, "/"), 0);
+  fakehdfs::Json control = cluster_->control().raw;
+  fakehdfs::Json nns = control["namenodes"];
+  nns.elements()[0].set("state", "standby");
+  control.set("namenodes", nns);
+  std::string tmp = cluster_->dir() + "/control.json.edit";
+  std::ofstream(tmp) << control.dump();
+  ASSERT_EQ(std::rename(tmp.c_str(), (cluster_->dir() + "/control.json").c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(lib.hdfsExists(fs, "/"), -1);
+  EXPECT_EQ(errno, FAKEHDFS_EINTERNAL);
 }
 
 }  // namespace

@@ -1,41 +1,10 @@
 #include "tests/testing/fakehdfs/libhdfs_fixture.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 
 #include <cerrno>
 
 namespace fakehdfs_test {
-
-namespace {
-
-Libhdfs* load() {
-  auto lib = new Libhdfs;
-  int mode = RTLD_NOW;
-#ifndef HOST_SANITIZER_BUILD
-  mode |= RTLD_DEEPBIND;
-#endif
-  lib->handle = ::dlopen(fakehdfs::Fake_Cluster::library_path().c_str(), mode);
-  if (lib->handle == nullptr) {
-    lib->error = ::dlerror();
-    return lib;
-  }
-#define FAKEHDFS_RESOLVE(name)                                                      \
-  lib->name = reinterpret_cast<decltype(lib->name)>(::dlsym(lib->handle, #name)); \
-  if (lib->name == nullptr) lib->error += std::string(" missing ") + #name;
-  FAKEHDFS_ENTRY_POINTS(FAKEHDFS_RESOLVE)
-#undef FAKEHDFS_RESOLVE
-  lib->flush_counters = reinterpret_cast<decltype(lib->flush_counters)>(
-      ::dlsym(lib->handle, "fakehdfs_flush_counters"));
-  return lib;
-}
-
-}  // namespace
-
-const Libhdfs& libhdfs() {
-  static const Libhdfs* lib = load();
-  return *lib;
-}
 
 Fake_Hdfs_Test::Fake_Hdfs_Test(int namenodes) { options_.namenodes = namenodes; }
 

@@ -1,11 +1,12 @@
 #ifndef TESTS_TESTING_FAKEHDFS_LIBHDFS_FIXTURE_H
 #define TESTS_TESTING_FAKEHDFS_LIBHDFS_FIXTURE_H
 
-// Loads libfakehdfs.so the way the module's loader does (dlopen, then one
-// dlsym per entry point) and gives each test a fresh fake cluster.
+// Gives each test a fresh fake cluster and libfakehdfs.so loaded the way
+// the module's loader loads libhdfs.
 
 #include "testing/fakehdfs/fake_cluster.h"
 #include "testing/fakehdfs/hdfs_api.h"
+#include "testing/fakehdfs/libhdfs_table.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,7 @@
 
 namespace fakehdfs_test {
 
-#define FAKEHDFS_ENTRY_POINTS(X)                                                             \
-  X(hdfsNewBuilder) X(hdfsBuilderSetNameNode) X(hdfsBuilderSetNameNodePort)                  \
-  X(hdfsBuilderSetUserName) X(hdfsBuilderSetKerbTicketCachePath) X(hdfsBuilderConnect)       \
-  X(hdfsBuilderConfSetStr) X(hdfsConfGetStr) X(hdfsConfStrFree) X(hdfsDisconnect)            \
-  X(hdfsOpenFile) X(hdfsCloseFile) X(hdfsRead) X(hdfsSeek) X(hdfsWrite) X(hdfsFlush)         \
-  X(hdfsDelete) X(hdfsCreateDirectory) X(hdfsListDirectory) X(hdfsGetPathInfo)              \
-  X(hdfsFreeFileInfo) X(hdfsChown) X(hdfsChmod) X(hdfsUtime) X(hdfsExists)                   \
-  X(hdfsBuilderSetForceNewInstance)
-
-// The 26 entry points, each a pointer named after its function.
-struct Libhdfs {
-#define FAKEHDFS_DECLARE(name) decltype(&::name) name = nullptr;
-  FAKEHDFS_ENTRY_POINTS(FAKEHDFS_DECLARE)
-#undef FAKEHDFS_DECLARE
-  decltype(&::fakehdfs_flush_counters) flush_counters = nullptr;
-  void* handle = nullptr;
-  std::string error;  // why loading failed
-};
-
-// Loaded once per process and never closed, like the module's table.
-const Libhdfs& libhdfs();
+using fakehdfs::Libhdfs;
 
 class Fake_Hdfs_Test : public ::testing::Test {
 protected:
@@ -58,7 +39,7 @@ protected:
   // first failure, leaving its errno in `err` (0 when it reached the end).
   std::string get(hdfsFS fs, const std::string& path, int chunk, int* err = nullptr);
 
-  const Libhdfs& lib = libhdfs();
+  const Libhdfs& lib = fakehdfs::libhdfs();
   fakehdfs::Fake_Cluster::Options options_;
   std::unique_ptr<fakehdfs::Fake_Cluster> cluster_;
   std::vector<hdfsFS> open_;

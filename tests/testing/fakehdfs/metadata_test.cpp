@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fakehdfs_test {
@@ -196,6 +197,32 @@ TEST_F(Fake_Hdfs_Test, PathFormsResolveLikeHdfs) {
   errno = 0;
   EXPECT_EQ(lib.hdfsOpenFile(fs, "/../f", O_RDONLY, 0, 0, 0), nullptr);
   EXPECT_EQ(errno, EINVAL);
+}
+
+}  // namespace
+}  // namespace fakehdfs_test
+
+namespace fakehdfs_test {
+namespace {
+
+TEST_F(Fake_Hdfs_Test, ConcurrentAttributeChangesAreNotLost) {
+  cluster_->write_file("/f", "x");
+  hdfsFS a = connected();
+  hdfsFS b = connected();
+  const int rounds = 200;
+  std::thread owners([&] {
+    for (int i = 1; i <= rounds; ++i)
+      lib.hdfsChown(a, "/f", ("u" + std::to_string(i)).c_str(), nullptr);
+  });
+  std::thread modes([&] {
+    for (int i = 1; i <= rounds; ++i) lib.hdfsChmod(b, "/f", static_cast<short>(0400 + i % 64));
+  });
+  owners.join();
+  modes.join();
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/f", st));
+  EXPECT_EQ(st.owner, "u" + std::to_string(rounds));
+  EXPECT_EQ(st.permission, 0400 + rounds % 64);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#ifndef HADOOP_COMMON_AGENT_SERVANT_HELPERS_H
+#define HADOOP_COMMON_AGENT_SERVANT_HELPERS_H
+
+// One request to the "hadoop" servant: program "starter" with the servant
+// configuration /etc/opt/kelvora/vantrel3/$COMPONENT/servant/hadoop/svc.conf.
+
+#include "host/json/value.h"
+#include "host/servant/log_msg_callback.h"
+
+// Sends `method` with a copy of `params` and waits for the reply. A
+// response: `result` becomes its result, true. An error response: `result`
+// becomes its data (the alerts the servant attached), logged, false. No
+// reply, or one of another kind: false. The servant's log lines go to
+// `log_msg_callback` (to this process's log when it is empty).
+bool execute_hadoop_servant(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
+                            ACE_Log_Msg_Callback_var log_msg_callback);
+
+#endif

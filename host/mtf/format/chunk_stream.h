@@ -1,0 +1,55 @@
+#ifndef HOST_MTF_FORMAT_CHUNK_STREAM_H
+#define HOST_MTF_FORMAT_CHUNK_STREAM_H
+
+// The chunks of a data file (layout in set_format.h), written and read one
+// at a time through fixed buffers.
+
+#include <cstdint>
+#include <memory>
+
+#include "host/mtf/format/chunk_codec.h"
+#include "host/mtf/format/file_io.h"
+
+namespace MTF {
+namespace format {
+
+class Chunk_Writer {
+public:
+  Chunk_Writer(Out_File& out, Chunk_Encoder& encoder) : out_(out), encoder_(encoder) {}
+
+  // False for a codec failure (errno 0) or a write failure (errno set).
+  bool write(const char* data, std::uint32_t size);
+
+private:
+  Out_File& out_;
+  Chunk_Encoder& encoder_;
+};
+
+class Chunk_Reader {
+public:
+  enum Result { CHUNK_OK, CHUNK_CORRUPT, CHUNK_IO_ERROR };
+
+  // `chunk_size`: the largest raw chunk of the file (from its header).
+  Chunk_Reader(In_File& in, std::uint32_t chunk_size);
+
+  // Checks the next chunk's stored bytes against their checksum without
+  // decoding them; `stored` gets the bytes the chunk takes, header included.
+  Result verify(std::uint64_t& stored);
+  // The next chunk's raw bytes into `out` (room for the chunk size).
+  Result read(char* out, std::uint32_t& raw_len, std::uint64_t& stored);
+
+  std::uint32_t chunk_size() const { return chunk_size_; }
+
+private:
+  Result load(std::uint32_t& raw_len, std::uint32_t& stored_len, std::uint32_t& method);
+
+  In_File& in_;
+  std::uint32_t chunk_size_;
+  std::unique_ptr<char[]> stored_;
+  Chunk_Decoder decoder_;
+};
+
+}  // namespace format
+}  // namespace MTF
+
+#endif

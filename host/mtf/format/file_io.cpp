@@ -1,0 +1,205 @@
+#include "host/mtf/format/file_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace MTF {
+namespace format {
+
+Out_File::Out_File(std::size_t buffer_size)
+  : fd_(-1), buf_(new char[buffer_size]), size_(buffer_size), used_(0), offset_(0)
+{
+}
+
+Out_File::~Out_File()
+{
+  close();
+}
+
+void Out_File::attach(int fd)
+{
+  close();
+  fd_ = fd;
+  used_ = 0;
+  offset_ = 0;
+}
+
+void Out_File::close()
+{
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+  used_ = 0;
+}
+
+bool Out_File::write_all(const char* p, std::size_t n)
+{
+  while (n > 0) {
+    ssize_t w = ::write(fd_, p, n);
+    if (w < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool Out_File::write(const void* data, std::size_t size)
+{
+  const char* p = static_cast<const char*>(data);
+  if (used_ + size > size_ && !flush())
+    return false;
+  if (size >= size_) {
+    if (!write_all(p, size))
+      return false;
+  } else {
+    std::memcpy(buf_.get() + used_, p, size);
+    used_ += size;
+  }
+  offset_ += size;
+  return true;
+}
+
+bool Out_File::flush()
+{
+  if (used_ == 0)
+    return true;
+  bool ok = write_all(buf_.get(), used_);
+  used_ = 0;
+  return ok;
+}
+
+bool Out_File::sync()
+{
+  return flush() && ::fdatasync(fd_) == 0;
+}
+
+bool Out_File::truncate_to(std::uint64_t offset)
+{
+  if (!flush() || ::ftruncate(fd_, static_cast<off_t>(offset)) != 0 ||
+      ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+    return false;
+  offset_ = offset;
+  return true;
+}
+
+bool Out_File::write_at(std::uint64_t offset, const void* data, std::size_t size)
+{
+  if (!flush())
+    return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t w = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+    if (w < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    p += w;
+    size -= static_cast<std::size_t>(w);
+    offset += static_cast<std::uint64_t>(w);
+  }
+  return true;
+}
+
+In_File::In_File(std::size_t buffer_size)
+  : fd_(-1), buf_(new char[buffer_size]), size_(buffer_size), pos_(0), end_(0), offset_(0)
+{
+}
+
+In_File::~In_File()
+{
+  close();
+}
+
+void In_File::attach(int fd)
+{
+  close();
+  fd_ = fd;
+  pos_ = end_ = 0;
+  offset_ = 0;
+}
+
+void In_File::close()
+{
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+  pos_ = end_ = 0;
+}
+
+bool In_File::fill()
+{
+  for (;;) {
+    ssize_t r = ::read(fd_, buf_.get(), size_);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0) {
+      if (r == 0)
+        errno = 0;
+      return false;
+    }
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(r);
+    return true;
+  }
+}
+
+bool In_File::read(void* data, std::size_t size)
+{
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    if (pos_ == end_) {
+      // Large reads go straight into the caller's memory.
+      if (size >= size_) {
+        ssize_t r = ::read(fd_, p, size);
+        if (r < 0 && errno == EINTR)
+          continue;
+        if (r <= 0) {
+          if (r == 0)
+            errno = 0;
+          return false;
+        }
+        p += r;
+        size -= static_cast<std::size_t>(r);
+        offset_ += static_cast<std::uint64_t>(r);
+        continue;
+      }
+      if (!fill())
+        return false;
+    }
+    std::size_t n = end_ - pos_ < size ? end_ - pos_ : size;
+    std::memcpy(p, buf_.get() + pos_, n);
+    pos_ += n;
+    p += n;
+    size -= n;
+    offset_ += n;
+  }
+  return true;
+}
+
+bool In_File::seek(std::uint64_t offset)
+{
+  if (offset == offset_)
+    return true;
+  // Within the buffered window no system call is needed.
+  std::uint64_t window_start = offset_ - pos_;
+  if (offset >= window_start && offset < window_start + end_) {
+    pos_ = static_cast<std::size_t>(offset - window_start);
+    offset_ = offset;
+    return true;
+  }
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+    return false;
+  pos_ = end_ = 0;
+  offset_ = offset;
+  return true;
+}
+
+}  // namespace format
+}  // namespace MTF

@@ -1,0 +1,80 @@
+#ifndef HOST_MTF_FORMAT_FILE_IO_H
+#define HOST_MTF_FORMAT_FILE_IO_H
+
+// Sequential buffered access to a set file through a descriptor it owns. The
+// buffers are fixed at construction; nothing grows with the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace MTF {
+namespace format {
+
+class Out_File {
+public:
+  explicit Out_File(std::size_t buffer_size = 256 * 1024);
+  ~Out_File();
+
+  Out_File(const Out_File&) = delete;
+  Out_File& operator=(const Out_File&) = delete;
+
+  // Takes the descriptor (positioned at 0).
+  void attach(int fd);
+  bool is_open() const { return fd_ >= 0; }
+
+  // False with errno on a write failure.
+  bool write(const void* data, std::size_t size);
+  bool flush();
+  // Flushes and makes the data durable.
+  bool sync();
+  // Bytes written so far, buffered ones included.
+  std::uint64_t offset() const { return offset_; }
+  // Drops everything after `offset` (flushing first).
+  bool truncate_to(std::uint64_t offset);
+  // Overwrites bytes already written (flushing first); the end stays.
+  bool write_at(std::uint64_t offset, const void* data, std::size_t size);
+  void close();
+
+private:
+  bool write_all(const char* p, std::size_t n);
+
+  int fd_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_;
+  std::size_t used_;
+  std::uint64_t offset_;
+};
+
+class In_File {
+public:
+  explicit In_File(std::size_t buffer_size = 256 * 1024);
+  ~In_File();
+
+  In_File(const In_File&) = delete;
+  In_File& operator=(const In_File&) = delete;
+
+  void attach(int fd);
+  bool is_open() const { return fd_ >= 0; }
+
+  // Exactly `size` bytes; false at a short end (errno 0) or on an error.
+  bool read(void* data, std::size_t size);
+  bool seek(std::uint64_t offset);
+  std::uint64_t offset() const { return offset_; }
+  void close();
+
+private:
+  bool fill();
+
+  int fd_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_;
+  std::size_t pos_;
+  std::size_t end_;
+  std::uint64_t offset_;
+};
+
+}  // namespace format
+}  // namespace MTF
+
+#endif

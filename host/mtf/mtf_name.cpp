@@ -1,0 +1,42 @@
+#include "host/mtf/mtf_name.h"
+
+#include <cstdio>
+
+namespace MTF {
+
+namespace {
+
+void set_file_name(const std::string& base, std::uint32_t seq, std::uint32_t channel,
+                   const char* suffix, std::string& out)
+{
+  static const char hex[] = "0123456789ABCDEF";
+  out.clear();
+  for (unsigned char c : base) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_';
+    if (plain) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 0xF]);
+    }
+  }
+  char tail[48];
+  std::snprintf(tail, sizeof tail, ".%u.%u.%s", seq, channel, suffix);
+  out += tail;
+}
+
+}  // namespace
+
+void mtf_name(const std::string& base, std::uint32_t seq, std::uint32_t channel, std::string& out)
+{
+  set_file_name(base, seq, channel, "mtf", out);
+}
+
+void cat_name(const std::string& base, std::uint32_t seq, std::uint32_t channel, std::string& out)
+{
+  set_file_name(base, seq, channel, "cat", out);
+}
+
+}  // namespace MTF

@@ -1,0 +1,25 @@
+#ifndef HOST_MTF_MTF_NAME_H
+#define HOST_MTF_MTF_NAME_H
+
+// Names of the two files that one channel of a backup set is stored in:
+// "<base>.<seq>.<channel>.mtf" (data) and "<base>.<seq>.<channel>.cat"
+// (catalog). A set of one channel uses channel 0, a set of N >= 2 channels
+// channels 1..N. Bytes of the base other than letters, digits, '-' and '_'
+// are written as %XX, so a name is always one harmless path component.
+
+#include <cstdint>
+#include <string>
+
+namespace MTF {
+
+void mtf_name(const std::string& base, std::uint32_t seq, std::uint32_t channel, std::string& out);
+void cat_name(const std::string& base, std::uint32_t seq, std::uint32_t channel, std::string& out);
+
+// The channel indexes of a set of `channels` channels: 0..0 for 0 or 1,
+// 1..N otherwise.
+inline std::uint32_t first_channel_index(std::uint32_t channels) { return channels >= 2 ? 1 : 0; }
+inline std::uint32_t last_channel_index(std::uint32_t channels) { return channels >= 2 ? channels : 0; }
+
+}  // namespace MTF
+
+#endif

@@ -1,0 +1,303 @@
+#include "host/mtf/restore_channel.h"
+
+#include <sys/stat.h>
+
+#include <ace/Log_Msg.h>
+
+#include <cerrno>
+
+#include "host/mtf/format/catalog_record.h"
+#include "host/mtf/format/chunk_stream.h"
+#include "host/mtf/format/file_io.h"
+#include "host/mtf/format/record_stream.h"
+#include "host/mtf/format/xxh3_stream.h"
+#include "host/mtf/target_path.h"
+#include "lumo/scoped_deleter.h"
+
+namespace MTF {
+
+namespace {
+
+bool is_dir_mode(std::uint64_t mode)
+{
+  return (mode & S_IFMT) == S_IFDIR;
+}
+
+}  // namespace
+
+Restore_Channel::Restore_Channel(const Restore_Plan& plan, Set_Dir& dir, Run_Control& ctl,
+                                 const std::string& cat_name, const std::string& data_name,
+                                 const format::Catalog_Info& info)
+  : plan_(plan), dir_(dir), ctl_(ctl), cat_name_(cat_name), data_name_(data_name), info_(info),
+    data_(nullptr), chunks_(nullptr)
+{
+}
+
+bool Restore_Channel::run(Pass pass, IRestore_Callback& cb)
+{
+  format::In_File cat;
+  cat.attach(dir_.open_file(cat_name_));
+  unsigned char header[format::Catalog_Header::SIZE];
+  if (!cat.is_open() || !cat.read(header, sizeof header)) {
+    ACE_ERROR((LM_ERROR, "Failed to read '%s/%s', errno=%d, %m\n", dir_.path().c_str(),
+               cat_name_.c_str(), errno));
+    return false;
+  }
+  format::In_File data;
+  std::unique_ptr<format::Chunk_Reader> chunks;
+  if (pass == PASS_DATA) {
+    data.attach(dir_.open_file(data_name_));
+    unsigned char data_header[format::Data_Header::SIZE];
+    format::Data_Info data_info;
+    if (!data.is_open() || !data.read(data_header, sizeof data_header) ||
+        !format::parse_data_header(data_header, data_info) || data_info.seq != info_.seq ||
+        data_info.channel != info_.channel || data_info.chunk_size != info_.chunk_size) {
+      ACE_ERROR((LM_ERROR, "Backup set file '%s/%s' is missing or damaged.\n",
+                 dir_.path().c_str(), data_name_.c_str()));
+      return false;
+    }
+    chunks.reset(new format::Chunk_Reader(data, info_.chunk_size));
+    raw_.reset(new char[info_.chunk_size]);
+    data_ = &data;
+    chunks_ = chunks.get();
+  }
+  auto forget = make_deleter([this] {
+    data_ = nullptr;
+    chunks_ = nullptr;
+    raw_.reset();
+  });
+
+  format::Record_Reader records(cat, info_.records_length);
+  std::string body;
+  for (;;) {
+    int r = records.next(body);
+    if (r == 0)
+      break;
+    format::Catalog_Entry e;
+    if (r < 0 || !format::decode_entry(body.data(), body.size(), e)) {
+      ACE_ERROR((LM_ERROR, "Backup set catalog '%s/%s' is damaged.\n", dir_.path().c_str(),
+                 cat_name_.c_str()));
+      return false;
+    }
+    if (ctl_.should_stop())
+      return false;
+    if (!plan_.selection.selects(e.path))
+      continue;
+    bool ok = true;
+    if (pass == PASS_DATA && e.type == format::ENTRY_DIR)
+      ok = restore_dir(cb, e);
+    else if (pass == PASS_DATA && e.type == format::ENTRY_FILE)
+      ok = restore_file(cb, e);
+    else if (pass == PASS_LINKS && e.type == format::ENTRY_LINK)
+      ok = restore_link(cb, e);
+    else if (pass == PASS_DIR_TIMES && e.type == format::ENTRY_DIR)
+      restore_dir_time(cb, e);
+    if (!ok)
+      return false;
+  }
+  if (records.count() != info_.record_count || records.hash() != info_.records_hash) {
+    ACE_ERROR((LM_ERROR, "Backup set catalog '%s/%s' is damaged.\n", dir_.path().c_str(),
+               cat_name_.c_str()));
+    return false;
+  }
+  return true;
+}
+
+Restore_Channel::Target_Result Restore_Channel::target_of(const format::Catalog_Entry& e,
+                                                         std::string& target)
+{
+  target = join_target(plan_.location, e.path);
+  if (plan_.converter != nullptr) {
+    Error_Code rc;
+    {
+      std::lock_guard<std::mutex> guard(plan_.convert_mutex);
+      rc = plan_.converter->convert(target, static_cast<std::int64_t>(e.st.mtime),
+                                    e.type == format::ENTRY_DIR);
+    }
+    if (rc == E_SKIP)
+      return TARGET_SKIP;
+    if (rc != E_OK) {
+      ACE_ERROR((LM_ERROR, "Failed to convert the restore path of '%s'.\n", e.path.c_str()));
+      return TARGET_FAILED;
+    }
+  }
+  std::string converted = target;
+  if (!confine_target(plan_.location, target)) {
+    ACE_ERROR((LM_ERROR, "Refused to restore '%s' to '%s': it leaves the target location '%s'.\n",
+               e.path.c_str(), converted.c_str(), plan_.location.c_str()));
+    return TARGET_FAILED;
+  }
+  return TARGET_OK;
+}
+
+// Makes room for a new entry: a non-directory in the way is removed; a
+// directory in the way of anything but a directory is never touched.
+bool Restore_Channel::clear_place(IRestore_Callback& cb, const std::string& target, bool for_dir)
+{
+  Callback_Stat cur;
+  if (cb.lstat(target.c_str(), cur) != E_OK)
+    return true;
+  if (is_dir_mode(cur.mode)) {
+    if (for_dir)
+      return true;
+    ACE_ERROR((LM_ERROR, "Failed to restore '%s': a directory stands there.\n", target.c_str()));
+    return false;
+  }
+  if (!cb.unlink(target.c_str())) {
+    ACE_ERROR((LM_ERROR, "Failed to remove '%s' to restore it.\n", target.c_str()));
+    return false;
+  }
+  return true;
+}
+
+bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_Entry& e)
+{
+  std::string target;
+  Target_Result t = target_of(e, target);
+  if (t != TARGET_OK)
+    return t == TARGET_SKIP;
+  if (!clear_place(cb, target, true))
+    return false;
+  if (!cb.mkdir_p(target.c_str())) {
+    ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
+    return false;
+  }
+  if (cb.set_stat(target.c_str(), e.st) == E_FAILED) {
+    ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
+    ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());
+  }
+  return true;
+}
+
+bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_Entry& e)
+{
+  std::string target;
+  Target_Result t = target_of(e, target);
+  if (t != TARGET_OK) {
+    if (t == TARGET_SKIP)
+      ctl_.add_done(e.data.length, 1);
+    return t == TARGET_SKIP;
+  }
+  // The parent may belong to another channel: make it now.
+  std::string parent = parent_of(target);
+  if (!parent.empty() && parent != "/" && parent != last_parent_) {
+    if (!cb.mkdir_p(parent.c_str())) {
+      ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", parent.c_str()));
+      return false;
+    }
+    last_parent_ = parent;
+  }
+  // Damaged data is found before anything at the target is replaced.
+  if (!verify_chunks(e) || !clear_place(cb, target, false))
+    return false;
+  IFile_Writer_var writer = cb.make_file_writer();
+  if (writer.get() == nullptr) {
+    ACE_ERROR((LM_ERROR, "Failed to make a file writer for '%s'.\n", target.c_str()));
+    return false;
+  }
+  if (writer->open(target.c_str(), e.data.length) != E_OK) {
+    ACE_ERROR((LM_ERROR, "Failed to open '%s' for restore.\n", target.c_str()));
+    return false;
+  }
+  bool written;
+  {
+    // Every writer opened is closed, whatever happens.
+    Error_Code close_rc = E_OK;
+    auto closer = make_deleter([&] { close_rc = writer->close(); });
+    written = write_chunks(*writer, e, target);
+    closer.reset();
+    if (written && close_rc != E_OK) {
+      ACE_ERROR((LM_ERROR, "Failed to close '%s' after restore.\n", target.c_str()));
+      return false;
+    }
+  }
+  if (!written)
+    return false;
+  if (cb.set_stat(target.c_str(), e.st) == E_FAILED) {
+    ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
+    ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());
+  }
+  ctl_.add_done(0, 1);
+  return true;
+}
+
+bool Restore_Channel::verify_chunks(const format::Catalog_Entry& e)
+{
+  std::uint64_t stored = 0;
+  bool ok = data_->seek(e.data.offset);
+  while (ok && stored < e.data.stored) {
+    std::uint64_t n = 0;
+    ok = chunks_->verify(n) == format::Chunk_Reader::CHUNK_OK;
+    stored += n;
+  }
+  if (!ok || stored != e.data.stored) {
+    ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
+               dir_.path().c_str(), data_name_.c_str()));
+    return false;
+  }
+  return true;
+}
+
+bool Restore_Channel::write_chunks(IFile_Writer& writer, const format::Catalog_Entry& e,
+                                   const std::string& target)
+{
+  if (!data_->seek(e.data.offset))
+    return false;
+  format::Xxh3_Stream hash;
+  std::uint64_t stored = 0;
+  std::uint64_t length = 0;
+  while (stored < e.data.stored) {
+    if (ctl_.should_stop())
+      return false;
+    std::uint32_t raw_len = 0;
+    std::uint64_t n = 0;
+    if (chunks_->read(raw_.get(), raw_len, n) != format::Chunk_Reader::CHUNK_OK) {
+      ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
+                 dir_.path().c_str(), data_name_.c_str()));
+      return false;
+    }
+    stored += n;
+    length += raw_len;
+    hash.update(raw_.get(), raw_len);
+    if (writer.write(raw_.get(), raw_len) != E_OK) {
+      ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
+      return false;
+    }
+    ctl_.add_done(raw_len, 0);
+  }
+  if (length != e.data.length || hash.digest() != e.data.hash) {
+    ACE_ERROR((LM_ERROR, "Checksum mismatch: '%s' restored to '%s' differs from its backup.\n",
+               e.path.c_str(), target.c_str()));
+    return false;
+  }
+  return true;
+}
+
+bool Restore_Channel::restore_link(IRestore_Callback& cb, const format::Catalog_Entry& e)
+{
+  std::string target;
+  Target_Result t = target_of(e, target);
+  if (t != TARGET_OK)
+    return t == TARGET_SKIP;
+  if (!clear_place(cb, target, false))
+    return false;
+  Error_Code rc = cb.symlink(e.link.c_str(), target.c_str());
+  if (rc == E_SKIP)
+    ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, target.c_str());
+  if (rc == E_FAILED) {
+    ACE_ERROR((LM_ERROR, "Failed to create symbolic link '%s'.\n", target.c_str()));
+    return false;
+  }
+  return true;
+}
+
+void Restore_Channel::restore_dir_time(IRestore_Callback& cb, const format::Catalog_Entry& e)
+{
+  std::string target;
+  if (target_of(e, target) != TARGET_OK)
+    return;
+  if (cb.set_dir_time(target.c_str(), e.st.ctime, e.st.atime, e.st.mtime) == E_FAILED)
+    ACE_DEBUG((LM_WARNING, "Failed to set the times of directory '%s'.\n", target.c_str()));
+}
+
+}  // namespace MTF

@@ -1,0 +1,80 @@
+#ifndef HOST_MTF_RESTORE_CHANNEL_H
+#define HOST_MTF_RESTORE_CHANNEL_H
+
+// One channel of a backup set as the reader restores it: its catalog is read
+// record by record (never held whole) in three passes, each started by the
+// reader only after every channel finished the one before:
+//  1. directories and files: directories are made, each file's stored chunks
+//     are checked before its writer is opened, then written and checked as a
+//     whole against its XXH3-64;
+//  2. symbolic links, so no restored data is ever written through one;
+//  3. directory times, once nothing changes inside the directories any more.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/mtf/format/headers.h"
+#include "host/mtf/fs/path_converter.h"
+#include "host/mtf/restore_callback.h"
+#include "host/mtf/restore_selection.h"
+#include "host/mtf/run_control.h"
+#include "host/mtf/set_dir.h"
+
+namespace MTF {
+
+namespace format {
+struct Catalog_Entry;
+class Chunk_Reader;
+class In_File;
+}  // namespace format
+
+// What every channel of one restore shares.
+struct Restore_Plan {
+  std::string location;  // normalized target location
+  Restore_Selection selection;
+  const MTF_FS::IPath_Converter* converter = nullptr;
+  // Converters are called by one thread at a time.
+  mutable std::mutex convert_mutex;
+};
+
+class Restore_Channel {
+public:
+  enum Pass { PASS_DATA = 1, PASS_LINKS = 2, PASS_DIR_TIMES = 3 };
+
+  Restore_Channel(const Restore_Plan& plan, Set_Dir& dir, Run_Control& ctl,
+                  const std::string& cat_name, const std::string& data_name,
+                  const format::Catalog_Info& info);
+
+  // One pass over the catalog with the calling thread's callback.
+  bool run(Pass pass, IRestore_Callback& cb);
+
+private:
+  enum Target_Result { TARGET_OK, TARGET_SKIP, TARGET_FAILED };
+
+  Target_Result target_of(const format::Catalog_Entry& e, std::string& target);
+  bool clear_place(IRestore_Callback& cb, const std::string& target, bool for_dir);
+  bool restore_dir(IRestore_Callback& cb, const format::Catalog_Entry& e);
+  bool restore_file(IRestore_Callback& cb, const format::Catalog_Entry& e);
+  bool verify_chunks(const format::Catalog_Entry& e);
+  bool write_chunks(IFile_Writer& writer, const format::Catalog_Entry& e,
+                    const std::string& target);
+  bool restore_link(IRestore_Callback& cb, const format::Catalog_Entry& e);
+  void restore_dir_time(IRestore_Callback& cb, const format::Catalog_Entry& e);
+
+  const Restore_Plan& plan_;
+  Set_Dir& dir_;
+  Run_Control& ctl_;
+  std::string cat_name_;
+  std::string data_name_;
+  format::Catalog_Info info_;
+  format::In_File* data_;
+  format::Chunk_Reader* chunks_;
+  std::unique_ptr<char[]> raw_;
+  std::string last_parent_;
+};
+
+}  // namespace MTF
+
+#endif

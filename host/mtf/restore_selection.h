@@ -1,0 +1,33 @@
+#ifndef HOST_MTF_RESTORE_SELECTION_H
+#define HOST_MTF_RESTORE_SELECTION_H
+
+// Which entries of a backup set a restore brings back ("restore_select"):
+// an array of objects, each with exactly one member:
+//   {"file": PATH}  the entry PATH itself;
+//   {"dir": PATH}   the entry PATH and everything below it.
+// PATHs are the paths the entries had when they were backed up; trailing
+// separators are ignored. No array (or an empty one) selects everything.
+
+#include <set>
+#include <string>
+
+#include "host/json/value.h"
+
+namespace MTF {
+
+class Restore_Selection {
+public:
+  // False (logged) for an element of another form.
+  bool load(const json_spirit::Array* select);
+
+  bool all() const { return files_.empty() && dirs_.empty(); }
+  bool selects(const std::string& path) const;
+
+private:
+  std::set<std::string> files_;
+  std::set<std::string> dirs_;
+};
+
+}  // namespace MTF
+
+#endif

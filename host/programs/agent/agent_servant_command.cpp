@@ -1,0 +1,64 @@
+#include "host/programs/agent/agent_servant_command.h"
+
+#include <ace/Log_Msg.h>
+#include <ace/Log_Record.h>
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "hadoop/common/agent/servant_helpers.h"
+#include "host/json/json_file.h"
+#include "host/json/json_redact.h"
+#include "host/json/json_text.h"
+
+namespace {
+
+// The servant's lines join the agent's own log, marked as the servant's.
+class Servant_Log_Callback : public ACE_Log_Msg_Callback {
+public:
+  void log(ACE_Log_Record& record) override
+  {
+    ACE_Log_Msg::instance()->log(static_cast<ACE_Log_Priority>(record.type()), "servant: %s", record.msg_data());
+  }
+};
+
+bool read_params(const std::string& file, json_spirit::Value& params)
+{
+  std::string text;
+  if (file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else if (!read_whole_file(file, text)) {
+    ACE_ERROR_RETURN((LM_ERROR, "Cannot read params file '%s': %m.\n", file.c_str()), false);
+  }
+  if (!loads_json(text, params) || params.type() != json_spirit::obj_type)
+    ACE_ERROR_RETURN((LM_ERROR, "Params file '%s' does not hold a JSON object.\n", file.c_str()), false);
+  return true;
+}
+
+void print(const json_spirit::Value& value)
+{
+  JSON_Dump dump(redact_secrets(value), true, JSON_Dump::SECRETS_MASKED);
+  std::printf("%s\n", dump.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int agent_servant_command(int argc, char* argv[])
+{
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: agent [options] servant METHOD PARAMS_FILE\n");
+    return 2;
+  }
+  json_spirit::Value params;
+  if (!read_params(argv[2], params))
+    return 2;
+  json_spirit::Value result;
+  ACE_Log_Msg_Callback_var callback = std::make_shared<Servant_Log_Callback>();
+  bool const ok = execute_hadoop_servant(argv[1], params.get_obj(), result, callback);
+  print(result);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,41 @@
+#include "tests/hadoop/servant/fs_cluster_fixture.h"
+
+namespace fs_test {
+
+namespace {
+
+fakehdfs::Fake_Cluster::Options two_namenodes()
+{
+  fakehdfs::Fake_Cluster::Options o;
+  o.namenodes = 2;
+  return o;
+}
+
+}  // namespace
+
+FS_Cluster::FS_Cluster() : cluster_(two_namenodes()), http_(new fakehdfs::Namenode_Http_Peer(cluster_)) {}
+
+json_spirit::Object FS_Cluster::namenode(const std::string& id) const
+{
+  json_spirit::Object nn;
+  nn["uuid"] = id + "-uuid";
+  nn["auth"] = "simple";
+  nn["hdfs_host"] = http_->endpoint(id).host;
+  nn["hdfs_rpc_api_port"] = cluster_.namenode(id).rpc_port;
+  nn["hdfs_rest_api_port"] = http_->port(id);
+  nn["hdfs_rest_api_ssl"] = false;
+  nn["hdfs_user"] = "hdfs";
+  nn["extended_attrs"] = json_spirit::Object();
+  return nn;
+}
+
+json_spirit::Object FS_Cluster::record() const
+{
+  json_spirit::Object r;
+  r["uuid"] = "cluster-1";
+  r["namenodes"] = json_spirit::Array{json_spirit::Value(namenode("nn1")), json_spirit::Value(namenode("nn2"))};
+  r["active_namenode"] = namenode("nn1");
+  return r;
+}
+
+}  // namespace fs_test

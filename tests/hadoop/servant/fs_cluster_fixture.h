@@ -1,0 +1,36 @@
+#ifndef TESTS_HADOOP_SERVANT_FS_CLUSTER_FIXTURE_H
+#define TESTS_HADOOP_SERVANT_FS_CLUSTER_FIXTURE_H
+
+// A fake HDFS cluster of two NameNodes (nn1 active, nn2 standby) served
+// over WebHDFS and JMX by the NameNode HTTP peer, and the cluster record
+// that requests carry for it.
+
+#include <memory>
+#include <string>
+
+#include "host/json/value.h"
+#include "testing/fakehdfs/fake_cluster.h"
+#include "testing/namenode_http/namenode_http_peer.h"
+
+namespace fs_test {
+
+class FS_Cluster {
+public:
+  FS_Cluster();
+
+  fakehdfs::Fake_Cluster& cluster() { return cluster_; }
+  fakehdfs::Namenode_Http_Peer& http() { return *http_; }
+
+  // {"uuid", "namenodes": [nn1, nn2], "active_namenode": nn1} with simple
+  // authentication as user "hdfs".
+  json_spirit::Object record() const;
+  json_spirit::Object namenode(const std::string& id) const;
+
+private:
+  fakehdfs::Fake_Cluster cluster_;
+  std::unique_ptr<fakehdfs::Namenode_Http_Peer> http_;
+};
+
+}  // namespace fs_test
+
+#endif

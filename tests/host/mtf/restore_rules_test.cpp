@@ -1,0 +1,247 @@
+// What the reader guarantees while restoring: the selection, target paths
+// kept under the target location, one converter call at a time, removal
+// only of non-directories in the way, and its summary before and after.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "host/mtf/fs/chain_path_converter.h"
+#include "host/mtf/fs/path_converters.h"
+#include "testing/localfs/tree_tools.h"
+#include "tests/host/mtf/set_test_env.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using set_test::Backup_Options;
+using set_test::Restore_Options;
+using set_test::Set_Test_Env;
+
+void make_small_tree(const Set_Test_Env& env)
+{
+  ASSERT_EQ(::mkdir((env.src + "/d1").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((env.src + "/d1/sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((env.src + "/d2").c_str(), 0755), 0);
+  ASSERT_TRUE(localfs::write_file(env.src + "/top", 10, 1));
+  ASSERT_TRUE(localfs::write_file(env.src + "/d1/a", 20, 2));
+  ASSERT_TRUE(localfs::write_file(env.src + "/d1/sub/b", 30, 3));
+  ASSERT_TRUE(localfs::write_file(env.src + "/d2/c", 40, 4));
+  ASSERT_TRUE(localfs::write_file(env.src + "/d2/c2", 50, 5));
+}
+
+json_spirit::Value entry(const char* key, const std::string& path)
+{
+  json_spirit::Object o;
+  o[key] = path;
+  return o;
+}
+
+TEST(Restore_Rules, SelectionTakesFilesAndWholeDirectories)
+{
+  Set_Test_Env env;
+  make_small_tree(env);
+  Backup_Options bo;
+  bo.channels = 3;
+  ASSERT_TRUE(env.backup({env.src}, bo).ok);
+
+  json_spirit::Array select;
+  select.push_back(entry("dir", env.src + "/d1/"));
+  select.push_back(entry("file", env.src + "/d2/c"));
+  Restore_Options ro;
+  ro.channels = 3;
+  ro.concurrent = 2;
+  ro.select = &select;
+  std::uint64_t size = 0;
+  ASSERT_TRUE(env.restore(env.dst, new localfs::Local_Restore_Callback_Factory,
+                          MTF::Event_Handler_var(new set_test::Recording_Handler), ro, &size));
+  auto tree = localfs::describe_tree(env.dst + env.src, false);
+  EXPECT_EQ(tree.count("d1/a"), 1u);
+  EXPECT_EQ(tree.count("d1/sub/b"), 1u);
+  EXPECT_EQ(tree.count("d2/c"), 1u);
+  EXPECT_EQ(tree.count("d2/c2"), 0u);
+  EXPECT_EQ(tree.count("top"), 0u);
+  // The summary counts what the selection takes.
+  EXPECT_EQ(size, 20u + 30u + 40u);
+}
+
+TEST(Restore_Rules, MalformedSelectionIsRefused)
+{
+  Set_Test_Env env;
+  make_small_tree(env);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  const json_spirit::Value bad[] = {json_spirit::Value(env.src), entry("table", "t"),
+                                    entry("file", "")};
+  for (const json_spirit::Value& v : bad) {
+    json_spirit::Array select(1, v);
+    Restore_Options ro;
+    ro.select = &select;
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.restore(env.dst, ro));
+    EXPECT_TRUE(log.contains(LM_ERROR, "Invalid restore selection element 0")) << log.text();
+  }
+  EXPECT_TRUE(localfs::describe_tree(env.dst, false).empty());
+}
+
+// A set whose paths climb with ".." (as a crafted set would) restores
+// nothing outside the target; neither does a converter that climbs.
+TEST(Restore_Rules, TargetPathsStayUnderTheTargetLocation)
+{
+  Set_Test_Env env;
+  make_small_tree(env);
+  ASSERT_TRUE(env.backup({env.src + "/d1/../d2"}).ok);
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.restore(env.dst));
+    EXPECT_TRUE(log.contains(LM_ERROR, "Refused to restore '" + env.src + "/d1/../d2'")) << log.text();
+    EXPECT_TRUE(localfs::describe_tree(env.dst, false).empty());
+  }
+
+  Set_Test_Env env2;
+  make_small_tree(env2);
+  ASSERT_TRUE(env2.backup({env2.src + "/top"}).ok);
+  MTF_FS::Transform_Map_Type climb;
+  climb[env2.src] = "/../../escaped";
+  Restore_Options ro;
+  ro.converter = MTF_FS::create_transform_path_converter(env2.dst, climb, true, MTF_FS::IPath_Converter_var());
+  test_support::Log_Capture log;
+  EXPECT_FALSE(env2.restore(env2.dst, ro));
+  EXPECT_TRUE(log.contains(LM_ERROR, "it leaves the target location")) << log.text();
+  EXPECT_NE(::access((env2.tmp / "escaped").c_str(), F_OK), 0);
+}
+
+// Counts how many threads are inside convert at once.
+class Counting_Converter : public MTF_FS::Chain_Path_Converter<Counting_Converter> {
+public:
+  Counting_Converter() : Chain_Path_Converter(MTF_FS::IPath_Converter_var()) {}
+
+  MTF::Error_Code convert_i(std::string&, std::int64_t, bool) const
+  {
+    int now = ++inside_;
+    int seen = max_inside_.load();
+    while (now > seen && !max_inside_.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    ++calls_;
+    --inside_;
+    return MTF::E_OK;
+  }
+
+  mutable std::atomic<int> inside_{0};
+  mutable std::atomic<int> max_inside_{0};
+  mutable std::atomic<int> calls_{0};
+};
+
+TEST(Restore_Rules, ConverterIsCalledFromOneThreadAtATime)
+{
+  Set_Test_Env env;
+  for (int i = 0; i < 60; ++i)
+    ASSERT_TRUE(localfs::write_file(env.src + "/f" + std::to_string(i), 100, i));
+  Backup_Options bo;
+  bo.channels = 4;
+  ASSERT_TRUE(env.backup({env.src}, bo).ok);
+  auto* counting = new Counting_Converter;
+  Restore_Options ro;
+  ro.channels = 4;
+  ro.concurrent = 4;
+  ro.converter = MTF_FS::IPath_Converter_var(counting);
+  ASSERT_TRUE(env.restore(env.dst, ro));
+  // 60 files and the source directory, the directory twice (its times).
+  EXPECT_EQ(counting->calls_.load(), 62);
+  EXPECT_EQ(counting->max_inside_.load(), 1);
+}
+
+TEST(Restore_Rules, SkippedEntriesAreNotRestored)
+{
+  Set_Test_Env env;
+  make_small_tree(env);
+  // '~' never appears in a temporary directory's name.
+  ASSERT_EQ(::mkdir((env.src + "/sk~ip").c_str(), 0755), 0);
+  ASSERT_TRUE(localfs::write_file(env.src + "/sk~ip/x", 10, 1));
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  Restore_Options ro;
+  ro.converter = MTF_FS::create_skip_invalid_path_converter({'~'}, MTF_FS::IPath_Converter_var());
+  ASSERT_TRUE(env.restore(env.dst, ro));
+  auto tree = localfs::describe_tree(env.dst + env.src, false);
+  EXPECT_EQ(tree.count("d1/a"), 1u);
+  EXPECT_EQ(tree.count("sk~ip"), 0u);
+  EXPECT_EQ(tree.count("sk~ip/x"), 0u);
+}
+
+// Only a non-directory in the way is removed; a directory in the way of a
+// file stops the restore and is left as it was.
+TEST(Restore_Rules, UnlinkOnlyForExistingNonDirectories)
+{
+  Set_Test_Env env;
+  make_small_tree(env);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  std::string base = env.dst + env.src;
+  ASSERT_EQ(system(("mkdir -p '" + base + "'").c_str()), 0);
+  ASSERT_TRUE(localfs::write_file(base + "/d1", 5, 9));   // a file where a directory goes
+  ASSERT_TRUE(localfs::write_file(base + "/top", 5, 9));  // a file where a file goes
+
+  auto* rf = new localfs::Local_Restore_Callback_Factory;
+  auto stats = rf->stats();
+  ASSERT_TRUE(env.restore(env.dst, rf, MTF::Event_Handler_var(new set_test::Recording_Handler),
+                          Restore_Options()));
+  std::vector<std::string> unlinked = stats->unlinked();
+  std::sort(unlinked.begin(), unlinked.end());
+  EXPECT_EQ(unlinked, (std::vector<std::string>{base + "/d1", base + "/top"}));
+  EXPECT_EQ(localfs::describe_tree(base, false), localfs::describe_tree(env.src, false));
+
+  // A directory (with content) where a file goes.
+  Set_Test_Env env2;
+  make_small_tree(env2);
+  ASSERT_TRUE(env2.backup({env2.src}).ok);
+  std::string base2 = env2.dst + env2.src;
+  ASSERT_EQ(system(("mkdir -p '" + base2 + "/top'").c_str()), 0);
+  ASSERT_TRUE(localfs::write_file(base2 + "/top/keep", 5, 9));
+  auto* rf2 = new localfs::Local_Restore_Callback_Factory;
+  auto stats2 = rf2->stats();
+  test_support::Log_Capture log;
+  EXPECT_FALSE(env2.restore(env2.dst, rf2, MTF::Event_Handler_var(new set_test::Recording_Handler),
+                            Restore_Options()));
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to restore '" + base2 + "/top': a directory stands there."))
+      << log.text();
+  EXPECT_TRUE(stats2->unlinked().empty());
+  EXPECT_EQ(::access((base2 + "/top/keep").c_str(), F_OK), 0);
+}
+
+TEST(Restore_Rules, SummaryBeforeAndAfterTheRun)
+{
+  Set_Test_Env env;
+  make_small_tree(env);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+
+  MTF_Restore r(MTF::Event_Handler_var(new set_test::Recording_Handler), MTF::Log_Callback_var());
+  {
+    test_support::Log_Capture log;
+    EXPECT_EQ(r.size(), UINT64_MAX);
+    EXPECT_EQ(r.set_size(), UINT64_MAX);
+    EXPECT_TRUE(log.contains(LM_EMERGENCY, "restore_ is NULL")) << log.text();
+  }
+  {
+    // An empty converter leaves the one set before.
+    test_support::Log_Capture log;
+    r.path_converter(MTF_FS::IPath_Converter_var());
+    EXPECT_TRUE(log.contains(LM_EMERGENCY, "val is NULL")) << log.text();
+  }
+  r.pool_uuid(set_test::POOL_UUID, false);
+  r.backup_uri_prefix(set_test::URI_PREFIX);
+  r.backup_minor_resource_id(set_test::BASE);
+  r.target_location(env.dst);
+  r.seq(1);
+  r.channel_num(1);
+  r.callback_factory(MTF::IRestore_Callback_Factory_var(new localfs::Local_Restore_Callback_Factory));
+  ASSERT_TRUE(r.restore(""));
+  EXPECT_EQ(r.size(), 150u);
+  EXPECT_EQ(r.set_size(), 150u);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Faults during a run: files that drop out, readers and writers that fail,
+// channels without a callback, cancellation. A failed backup leaves nothing
+// in the pool; every reader and writer opened is closed.
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/file_backup/make_filter.h"
+#include "testing/localfs/tree_tools.h"
+#include "tests/host/mtf/set_test_env.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using localfs::Backup_Faults;
+using set_test::Backup_Options;
+using set_test::Restore_Options;
+using set_test::Set_Test_Env;
+
+std::size_t entries_in(const std::string& dir)
+{
+  std::size_t n = 0;
+  DIR* d = ::opendir(dir.c_str());
+  while (d != nullptr) {
+    struct dirent* e = ::readdir(d);
+    if (e == nullptr)
+      break;
+    std::string name = e->d_name;
+    n += name != "." && name != "..";
+  }
+  if (d != nullptr)
+    ::closedir(d);
+  return n;
+}
+
+void make_files(const Set_Test_Env& env, int count, std::uint64_t size)
+{
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(localfs::write_file(env.src + "/f" + std::to_string(i), size, i));
+}
+
+struct Backup_Fault_Case {
+  const char* name;
+  std::function<void(Backup_Faults&, const std::string& victim)> set;
+  bool backup_ok;          // the run's outcome
+  const char* log_line;    // part of the line that names the failure
+};
+
+class Backup_Faults_Test : public ::testing::TestWithParam<Backup_Fault_Case> {};
+
+TEST_P(Backup_Faults_Test, OutcomeAndAccounting)
+{
+  const Backup_Fault_Case& c = GetParam();
+  for (std::size_t channels : {1, 3}) {
+    Set_Test_Env env;
+    make_files(env, 12, 10000);
+    std::string victim = env.src + "/f5";
+    Backup_Faults faults;
+    c.set(faults, victim);
+    auto* factory = new localfs::Local_Backup_Callback_Factory(faults);
+    auto stats = factory->stats();
+    Backup_Options bo;
+    bo.channels = channels;
+    test_support::Log_Capture log;
+    set_test::Backup_Result r =
+        env.backup({env.src}, factory, MTF::Event_Handler_var(new set_test::Recording_Handler), bo);
+    EXPECT_EQ(r.ok, c.backup_ok) << channels;
+    EXPECT_EQ(stats->opens.load(), stats->closes.load()) << channels;
+    if (c.log_line != nullptr) {
+      EXPECT_TRUE(log.contains(std::string(c.log_line) + "'" + victim + "'")) << log.text();
+    }
+    if (!r.ok) {
+      EXPECT_EQ(entries_in(env.set_dir()), 0u) << "a failed run leaves no set files";
+      continue;
+    }
+    // The set holds every file but the victim.
+    Restore_Options ro;
+    ro.channels = channels;
+    ro.concurrent = channels;
+    ASSERT_TRUE(env.restore(env.dst, ro));
+    auto tree = localfs::describe_tree(env.dst + env.src, false);
+    EXPECT_EQ(tree.size(), 11u);
+    EXPECT_EQ(tree.count("f5"), 0u);
+    EXPECT_EQ(r.size, 11u * 10000u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader_Faults, Backup_Faults_Test,
+    ::testing::Values(
+        Backup_Fault_Case{"skip_at_open",
+                          [](Backup_Faults& f, const std::string& v) { f.skip_open.insert(v); },
+                          true, nullptr},
+        Backup_Fault_Case{"skip_mid_read",
+                          [](Backup_Faults& f, const std::string& v) {
+                            f.skip_mid_read.insert(v);
+                            f.mid_read_after = 5000;
+                          },
+                          true, "Skip "},
+        Backup_Fault_Case{"fail_at_open",
+                          [](Backup_Faults& f, const std::string& v) { f.fail_open.insert(v); },
+                          false, "Failed to open "},
+        Backup_Fault_Case{"fail_mid_read",
+                          [](Backup_Faults& f, const std::string& v) {
+                            f.fail_mid_read.insert(v);
+                            f.mid_read_after = 5000;
+                          },
+                          false, "Failed to read "},
+        Backup_Fault_Case{"fail_at_close",
+                          [](Backup_Faults& f, const std::string& v) { f.fail_close.insert(v); },
+                          false, "Failed to close "}),
+    [](const ::testing::TestParamInfo<Backup_Fault_Case>& info) { return std::string(info.param.name); });
+
+// Readers that hand back fewer bytes than the buffer holds still store
+// every byte.
+TEST(Run_Faults, ShortReadsStoreEverything)
+{
+  Set_Test_Env env;
+  make_files(env, 3, 50000);
+  Backup_Faults faults;
+  faults.max_read = 1000;
+  Backup_Options bo;
+  bo.compression = MTF_COMPRESSION_LZOP;
+  ASSERT_TRUE(env.backup({env.src}, new localfs::Local_Backup_Callback_Factory(faults),
+                         MTF::Event_Handler_var(new set_test::Recording_Handler), bo).ok);
+  ASSERT_TRUE(env.restore(env.dst));
+  EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false), localfs::describe_tree(env.src, false));
+}
+
+TEST(Run_Faults, EmptyCallbackFailsTheRun)
+{
+  for (int empty_from : {1, 3}) {
+    Set_Test_Env env;
+    make_files(env, 8, 1000);
+    Backup_Faults faults;
+    faults.empty_make_from = empty_from;
+    auto* factory = new localfs::Local_Backup_Callback_Factory(faults);
+    auto stats = factory->stats();
+    Backup_Options bo;
+    bo.channels = 4;
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.backup({env.src}, factory, MTF::Event_Handler_var(new set_test::Recording_Handler), bo).ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to make the backup callback of channel")) << log.text();
+    EXPECT_EQ(stats->makes.load(), 4);
+    EXPECT_EQ(stats->opens.load(), stats->closes.load());
+    EXPECT_EQ(entries_in(env.set_dir()), 0u);
+  }
+
+  Set_Test_Env env;
+  make_files(env, 8, 1000);
+  Backup_Options bo;
+  bo.channels = 2;
+  ASSERT_TRUE(env.backup({env.src}, bo).ok);
+  localfs::Restore_Faults rf;
+  rf.empty_make_from = 2;
+  test_support::Log_Capture log;
+  Restore_Options ro;
+  ro.channels = 2;
+  ro.concurrent = 2;
+  EXPECT_FALSE(env.restore(env.dst, new localfs::Local_Restore_Callback_Factory(rf),
+                           MTF::Event_Handler_var(new set_test::Recording_Handler), ro));
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to make the restore callback of reader thread")) << log.text();
+}
+
+// Writing a set whose sequence number is taken fails and leaves the set that
+// has it whole; so does an out-of-range channel count.
+TEST(Run_Faults, ExistingSetIsNeverReplaced)
+{
+  Set_Test_Env env;
+  make_files(env, 3, 1000);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  ASSERT_TRUE(localfs::write_file(env.src + "/f0", 5, 99));
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.backup({env.src}).ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to store '" + env.set_dir() + "/res-1.1.0.")) << log.text();
+  }
+  Backup_Options bo;
+  bo.channels = 100000;
+  bo.last_seq = 1;
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.backup({env.src}, bo).ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Backup channel count 100000 is out of range")) << log.text();
+  }
+  ASSERT_TRUE(env.restore(env.dst));
+  EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false).at("f0").substr(0, 11), "F 0644 1000");
+}
+
+TEST(Run_Faults, MissingSourceFailsTheRun)
+{
+  Set_Test_Env env;
+  test_support::Log_Capture log;
+  EXPECT_FALSE(env.backup({env.src + "/nothing-here"}).ok);
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to stat backup source '" + env.src + "/nothing-here'."))
+      << log.text();
+}
+
+TEST(Run_Faults, FailedWriteClosesTheWriterAndFailsTheRestore)
+{
+  Set_Test_Env env;
+  make_files(env, 4, 3000);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  localfs::Restore_Faults rf;
+  rf.fail_write.insert(env.dst + env.src + "/f2");
+  auto* factory = new localfs::Local_Restore_Callback_Factory(rf);
+  auto stats = factory->stats();
+  test_support::Log_Capture log;
+  EXPECT_FALSE(env.restore(env.dst, factory, MTF::Event_Handler_var(new set_test::Recording_Handler),
+                           Restore_Options()));
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to write '" + env.dst + env.src + "/f2'.")) << log.text();
+  EXPECT_GT(stats->opens.load(), 0);
+  EXPECT_EQ(stats->opens.load(), stats->closes.load());
+}
+
+TEST(Run_Faults, CancelingStopsBackupAndRestore)
+{
+  Set_Test_Env env;
+  make_files(env, 6, 200000);
+  auto* bh = new set_test::Recording_Handler;
+  MTF::Event_Handler_var handler(bh);
+  bh->cancel_after = 1;
+  auto* factory = new localfs::Local_Backup_Callback_Factory;
+  auto stats = factory->stats();
+  Backup_Options bo;
+  bo.channels = 2;
+  test_support::Log_Capture log;
+  EXPECT_FALSE(env.backup({env.src}, factory, handler, bo).ok);
+  EXPECT_TRUE(log.contains("the run was canceled")) << log.text();
+  EXPECT_EQ(stats->opens.load(), stats->closes.load());
+  EXPECT_EQ(entries_in(env.set_dir()), 0u);
+
+  ASSERT_TRUE(env.backup({env.src}, bo).ok);
+  auto* rh = new set_test::Recording_Handler;
+  MTF::Event_Handler_var rhandler(rh);
+  rh->cancel_after = 1;
+  auto* rfactory = new localfs::Local_Restore_Callback_Factory;
+  auto rstats = rfactory->stats();
+  Restore_Options ro;
+  ro.channels = 2;
+  ro.concurrent = 2;
+  EXPECT_FALSE(env.restore(env.dst, rfactory, rhandler, ro));
+  EXPECT_EQ(rstats->opens.load(), rstats->closes.load());
+  EXPECT_LT(localfs::describe_tree(env.dst + env.src, false).size(), 6u);
+}
+
+TEST(Run_Faults, FilterLeavesOutExcludedEntries)
+{
+  Set_Test_Env env;
+  make_files(env, 3, 100);
+  ASSERT_EQ(::mkdir((env.src + "/skipdir").c_str(), 0755), 0);
+  ASSERT_TRUE(localfs::write_file(env.src + "/skipdir/inside", 10, 1));
+  ASSERT_TRUE(localfs::write_file(env.src + "/f1._COPYING_", 10, 1));
+  std::unique_ptr<MTF::IFilter> filter;
+  ASSERT_TRUE(file_backup::make_filter({"*._COPYING_", env.src + "/skip*"}, {"f*"}, filter));
+  Backup_Options bo;
+  bo.filter = filter.get();
+  ASSERT_TRUE(env.backup({env.src}, bo).ok);
+  ASSERT_TRUE(env.restore(env.dst));
+  auto tree = localfs::describe_tree(env.dst + env.src, false);
+  EXPECT_EQ(tree.size(), 3u);
+  EXPECT_EQ(tree.count("f0"), 1u);
+}
+
+}  // namespace
