@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "hadoop/common/auth_type.h"
-#include "hadoop/hdfs_client/hdfs_kerberos_ticket.h"
+#include "hadoop/common/hdfs_kerberos_credentials.h"
 #include "host/process/process_manager.h"
 #include "host/util/exponential_backoff_iterator.h"
 #include "lumo/basename.h"
@@ -410,7 +410,7 @@ bool HDFS_Client::renew_kerberos_ticket()
   case AUTH_TYPE_KERBEROS: {
     std::string principal;
     std::string ccache;
-    if (!acquire_hdfs_kerberos_ticket(cluster_, principal, ccache)) {
+    if (!renew_hdfs_kerberos_credentials(cluster_, principal, ccache)) {
       ACE_Errno_Guard keep(errno);
       ACE_ERROR((LM_ERROR, "Failed to renew HDFS kerberos ticket\n"));
       return false;
