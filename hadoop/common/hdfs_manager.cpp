@@ -116,7 +116,8 @@ bool HDFS_Manager::connect(const char* host, std::uint32_t port, bool ssl, const
   return true;
 }
 
-bool HDFS_Manager::make_request(const char* path, const char* op, HTTP_Request& request) const
+bool HDFS_Manager::make_request(const char* path, const char* op, HTTP_Request& request, const char* name,
+                                const char* value) const
 {
   std::string uri;
   if (!webhdfs_uri(path, uri)) {
@@ -125,7 +126,8 @@ bool HDFS_Manager::make_request(const char* path, const char* op, HTTP_Request& 
   }
   request.uri(std::move(uri));
   std::string& query = request.query_string_buffer();
-  HTTP_Query_String_Builder(std::back_inserter(query), !query.empty())("user.name", user_.c_str())("op", op);
+  HTTP_Query_String_Builder(std::back_inserter(query), !query.empty())("user.name", user_.c_str())("op", op)(
+    name, value);
   return true;
 }
 
@@ -196,10 +198,8 @@ bool HDFS_Manager::rm(const char* path, bool is_recursive)
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, false);
   LUMO_CHECK_NOT_NULL(cli_, false);
   HTTP_Request request(HTTP_METHOD_DELETE, "", true);
-  if (!make_request(path, "DELETE", request))
+  if (!make_request(path, "DELETE", request, "recursive", is_recursive ? "true" : "false"))
     return false;
-  HTTP_Query_String_Builder(std::back_inserter(request.query_string_buffer()), true)(
-    "recursive", is_recursive ? "true" : "false");
 
   // "boolean" false means the path was not there, which is what removal
   // wants; an error answer (a non-empty directory, a path below a
@@ -228,9 +228,8 @@ bool HDFS_Manager::rename(const char* path, const char* target_path)
     return false;
   }
   HTTP_Request request(HTTP_METHOD_PUT, "", true);
-  if (!make_request(path, "RENAME", request))
+  if (!make_request(path, "RENAME", request, "destination", target_path))
     return false;
-  HTTP_Query_String_Builder(std::back_inserter(request.query_string_buffer()), true)("destination", target_path);
 
   json_spirit::Value answer;
   if (!cli_->put(request, &answer)) {
@@ -291,9 +290,8 @@ bool HDFS_Manager::create_snapshot(const char* path, const char* snapshotname, s
     return false;
   }
   HTTP_Request request(HTTP_METHOD_PUT, "", true);
-  if (!make_request(path, "CREATESNAPSHOT", request))
+  if (!make_request(path, "CREATESNAPSHOT", request, "snapshotname", snapshotname))
     return false;
-  HTTP_Query_String_Builder(std::back_inserter(request.query_string_buffer()), true)("snapshotname", snapshotname);
 
   json_spirit::Value answer;
   if (!cli_->put(request, &answer)) {
@@ -322,9 +320,8 @@ bool HDFS_Manager::delete_snapshot(const char* path, const char* snapshotname)
     return false;
   }
   HTTP_Request request(HTTP_METHOD_DELETE, "", true);
-  if (!make_request(path, "DELETESNAPSHOT", request))
+  if (!make_request(path, "DELETESNAPSHOT", request, "snapshotname", snapshotname))
     return false;
-  HTTP_Query_String_Builder(std::back_inserter(request.query_string_buffer()), true)("snapshotname", snapshotname);
 
   // Success is an empty 200; an error answer (no such snapshot, say) is not.
   json_spirit::Value answer;

@@ -36,12 +36,6 @@ public:
     std::int64_t atime;          // "accessTime"
     std::int64_t mtime;          // "modificationTime"
     std::int64_t length;         // "length"
-
-    Path_Entry() = default;
-    Path_Entry(const Path_Entry&) = default;
-    Path_Entry(Path_Entry&&) = default;
-    Path_Entry& operator=(const Path_Entry&) = default;
-    Path_Entry& operator=(Path_Entry&&) = default;
   };
   typedef std::vector<Path_Entry> Path_Entries;
 
@@ -74,9 +68,11 @@ public:
   bool delete_snapshot(const char* path, const char* snapshotname);
 
 private:
-  // Sets the request's URI for `path` and starts its query with user.name
-  // and op; false (logged) for a path that cannot be put into a URL.
-  bool make_request(const char* path, const char* op, HTTP_Request& request) const;
+  // Sets the request's URI for `path` and its query: user.name, op and the
+  // operation's own pair when `name` is given; false (logged) for a path
+  // that cannot be put into a URL.
+  bool make_request(const char* path, const char* op, HTTP_Request& request, const char* name = nullptr,
+                    const char* value = nullptr) const;
 
   JSON_RESTful_Client_var cli_;
   std::string user_;

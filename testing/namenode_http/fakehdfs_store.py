@@ -501,6 +501,9 @@ class Store:
             self._save_index(index)
 
     def disallow_snapshot(self, parts):
+        if not os.path.isdir(_join(self.tree, parts)):
+            raise HdfsError("FileNotFoundException", "Directory does not exist: " +
+                            path_text(parts))
         path = path_text(parts)
         with self.lock():
             index = self.snapshot_index()

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "hadoop/common/active_namenode.h"
 #include "host/json/json_file.h"
+#include "host/util/mkdir_p.h"
 #include "tests/hadoop/common/namenode_peer_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -31,7 +33,13 @@ protected:
     return v.get_obj().at("latest_active_nn").get_str();
   }
 
-  void write_cache(const Object& content) { ASSERT_TRUE(dump_json(peers_.cache_path(), Value(content), 0, false, 0640)); }
+  // The cache file with this text, its directory made first.
+  void write_cache(const std::string& text)
+  {
+    std::string const path = peers_.cache_path();
+    ASSERT_EQ(mkdir_p(path.substr(0, path.rfind('/')), 0755), 0);
+    std::ofstream(path, std::ios::trunc) << text;
+  }
 
   // Detection from the cluster record, with the request log cleared first.
   bool find(Object& active)
@@ -55,7 +63,7 @@ TEST_F(Active_NameNode, FindsTheActiveOneAndAsksItFirstNextTime)
 
   // The cached NameNode is asked first and, still active, settles it alone;
   // the cache is not rewritten (the extra key survives).
-  write_cache(Object{{"latest_active_nn", "nn2-uuid"}, {"untouched", true}});
+  write_cache(R"({"latest_active_nn": "nn2-uuid", "untouched": true})");
   Object again;
   ASSERT_TRUE(find(again));
   EXPECT_EQ(again, peers_.namenode("nn2"));
@@ -87,10 +95,7 @@ TEST_F(Active_NameNode, StaleOrBrokenCachesAreNoCache)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FILE* f = fopen(peers_.cache_path().c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fputs(c.content.c_str(), f);
-    fclose(f);
+    write_cache(c.content);
     Object active;
     ASSERT_TRUE(find(active));
     EXPECT_EQ(active, peers_.namenode("nn3"));
@@ -103,7 +108,7 @@ TEST_F(Active_NameNode, NoneActiveLeavesEverythingAsItWas)
 {
   peers_.cluster().set_state("nn1", "standby");
   peers_.cluster().set_state("nn2", "down");
-  write_cache(Object{{"latest_active_nn", "nn1-uuid"}});
+  write_cache(R"({"latest_active_nn": "nn1-uuid"})");
   Object active{{"kept", true}};
   EXPECT_FALSE(find(active));
   EXPECT_EQ(active, (Object{{"kept", true}}));

@@ -90,38 +90,33 @@ TEST_P(WebHDFS, EveryOperationOnTheActiveNameNode)
       EXPECT_EQ(r.authorization, "Negotiate") << r.target;
     }
   }
-  EXPECT_EQ(webhdfs_requests, 10);
+  EXPECT_EQ(webhdfs_requests, 9);
 }
 
-TEST_P(WebHDFS, RequestsWithoutCredentialsAreRefused)
+INSTANTIATE_TEST_SUITE_P(Transports, WebHDFS, namenode_test::all_transports(), namenode_test::transport_param_name);
+
+TEST(WebHDFS_Spnego, RequestsWithoutCredentialsAreRefused)
 {
-  if (GetParam() != Transport::SPNEGO)
-    GTEST_SKIP() << "only a Kerberos NameNode asks for credentials";
+  NameNode_Peer_Cluster peers(1, Transport::SPNEGO);
   // Kerberos options that name the service but hold no credential: the
   // request goes out without a token and the NameNode refuses it.
   KRB5_GSS_Initiator::KRB5_Options none;
   none.spnego = true;
   none.name_type = KRB5_GSS_Initiator::NT_HOSTBASED_SERVICE;
   none.name = "HTTP@localhost";
-  none.ccache = peers_.kdc()->path("empty.ccache");
-  none.client_keytab = peers_.kdc()->path("no.keytab");
+  none.ccache = peers.kdc()->path("empty.ccache");
+  none.client_keytab = peers.kdc()->path("no.keytab");
   HDFS_Manager mgr;
-  ASSERT_TRUE(mgr.connect("localhost", static_cast<std::uint32_t>(peers_.http().port("nn1")), false, "hdfs",
-                          AUTH_TYPE_KERBEROS, none, peers_.uuid().c_str()));
+  ASSERT_TRUE(mgr.connect("localhost", static_cast<std::uint32_t>(peers.http().port("nn1")), false, "hdfs",
+                          AUTH_TYPE_KERBEROS, none, peers.uuid().c_str()));
   HDFS_Manager::Path_Entries entries;
   EXPECT_FALSE(mgr.ls("/", entries));
-  auto log = peers_.http().requests();
+  auto log = peers.http().requests();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().status, 401);
   EXPECT_EQ(log.back().authorization, "");
   EXPECT_EQ(log.back().user, "");
 }
-
-INSTANTIATE_TEST_SUITE_P(Transports, WebHDFS,
-                         ::testing::Values(Transport::PLAIN, Transport::TLS, Transport::SPNEGO),
-                         [](const ::testing::TestParamInfo<Transport>& i) {
-                           return std::string(namenode_test::transport_name(i.param));
-                         });
 
 class WebHDFS_Plain : public ::testing::Test {
 protected:
@@ -134,7 +129,7 @@ protected:
   }
 
   // The request target of the last request the NameNode got.
-  std::string last_target() const
+  std::string last_target()
   {
     auto log = peers_.http().requests();
     return log.empty() ? std::string() : log.back().target;

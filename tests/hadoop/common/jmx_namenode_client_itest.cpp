@@ -122,11 +122,7 @@ TEST_P(JMX_Client, SnapshotInfoAsObjectAndRecord)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, JMX_Client,
-                         ::testing::Values(Transport::PLAIN, Transport::TLS, Transport::SPNEGO),
-                         [](const ::testing::TestParamInfo<Transport>& i) {
-                           return std::string(namenode_test::transport_name(i.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Transports, JMX_Client, namenode_test::all_transports(), namenode_test::transport_param_name);
 
 class JMX_Client_Plain : public ::testing::Test {
 protected:

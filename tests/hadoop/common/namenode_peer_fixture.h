@@ -12,6 +12,8 @@
 // server keeps it) and "HTTP/localhost" (the peer's acceptor); COMPONENT
 // is "backupd" so the module reads the keytab in place.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,13 @@ namespace namenode_test {
 enum class Transport { PLAIN, TLS, SPNEGO };
 
 const char* transport_name(Transport t);
+
+// For INSTANTIATE_TEST_SUITE_P: every transport, named by transport_name.
+inline auto all_transports() { return ::testing::Values(Transport::PLAIN, Transport::TLS, Transport::SPNEGO); }
+inline std::string transport_param_name(const ::testing::TestParamInfo<Transport>& info)
+{
+  return transport_name(info.param);
+}
 
 class NameNode_Peer_Cluster {
 public:

@@ -166,6 +166,7 @@ TEST_F(Namenode_Http_Test, OperationsAnswerWithTheNameNodesShapesAndCodes) {
       {"PUT", webhdfs("/d/sub", "op=RENAME&destination=%2Fmoved"), 200, "", "{\"boolean\": true}"},
       {"PUT", webhdfs("/none", "op=RENAME&destination=%2Fx"), 200, "", "{\"boolean\": false}"},
       {"PUT", webhdfs("/d", "op=ALLOWSNAPSHOT"), 200, "", ""},
+      {"PUT", webhdfs("/none", "op=DISALLOWSNAPSHOT"), 404, "FileNotFoundException", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.url);
