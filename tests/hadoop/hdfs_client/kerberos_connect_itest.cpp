@@ -41,7 +41,9 @@ protected:
     uploads_.reset();
   }
 
-  Kerberos_Connect_Test() : root_("servant"), rcache_("KRB5RCACHETYPE", "none") {}
+  // Run as the backup server's own component: keytabs are then read from
+  // its upload directory rather than downloaded.
+  Kerberos_Connect_Test() : root_("backupd"), rcache_("KRB5RCACHETYPE", "none") {}
 
   void SetUp() override
   {
