@@ -32,17 +32,16 @@ bool below(const std::string& path, const std::string& dir)
   return path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
 }
 
-// A refused value as it can be shown in one log line.
-std::string shown(const std::string& value)
+}  // namespace
+
+std::string shown_in_log(const std::string& text)
 {
-  std::string out(value);
+  std::string out(text);
   for (char& c : out)
     if (std::iscntrl(static_cast<unsigned char>(c)) != 0)
       c = '?';
   return out;
 }
-
-}  // namespace
 
 bool is_plain_name(const std::string& name)
 {
@@ -91,7 +90,7 @@ bool is_component_path(std::string& path, const std::string& component)
 bool check_servant_env(Servant_ENV& env, std::string& why)
 {
   if (!env.component.empty() && !is_plain_name(env.component)) {
-    why = "component '" + shown(env.component) + "' is not a plain name";
+    why = "component '" + shown_in_log(env.component) + "' is not a plain name";
     return false;
   }
   std::string component = env.component;
@@ -107,17 +106,17 @@ bool check_servant_env(Servant_ENV& env, std::string& why)
                      {"core_conf_path", &env.core_conf_path}};
   for (const auto& p : paths) {
     if (!p.value->empty() && !is_component_path(*p.value, component)) {
-      why = std::string(p.name) + " '" + shown(*p.value) + "' is not a path below the etc or var directory of '" +
-            component + "'";
+      why = std::string(p.name) + " '" + shown_in_log(*p.value) +
+            "' is not a path below the etc or var directory of '" + component + "'";
       return false;
     }
   }
   if (!env.krb5_realm.empty() && !is_host_port(env.krb5_realm)) {
-    why = "krb5_realm '" + shown(env.krb5_realm) + "' is not a host[:port] text";
+    why = "krb5_realm '" + shown_in_log(env.krb5_realm) + "' is not a host[:port] text";
     return false;
   }
   if (!env.krb5_kdc.empty() && !is_host_port_list(env.krb5_kdc)) {
-    why = "krb5_kdc '" + shown(env.krb5_kdc) + "' is not a list of host[:port]";
+    why = "krb5_kdc '" + shown_in_log(env.krb5_kdc) + "' is not a list of host[:port]";
     return false;
   }
   return true;

@@ -30,6 +30,10 @@ bool is_host_port_list(const std::string& text);
 // character is refused. On success `path` holds the normalised form.
 bool is_component_path(std::string& path, const std::string& component);
 
+// A refused text as it can stand in one log line: control characters
+// become '?'.
+std::string shown_in_log(const std::string& text);
+
 // Checks every given (non-empty) field of `env`; the component a path is
 // checked against is the record's, or this process's COMPONENT ("agent"
 // when unset) when the record gives none. False with `why` naming the field.

@@ -56,6 +56,8 @@ bool add_authentication(HTTP_Request& request)
 bool hadoop_session_get_file(ACE_Intrusive_Auto_Ptr<HTTP_Session> session, const std::string& name,
                              const std::string& local_path, int retries, int timeout)
 {
+  // Without a session every attempt would fail alike until the budget ends.
+  LUMO_CHECK_NOT_NULL(session.get(), false);
   if (!plain_file_name(name)) {
     ACE_ERROR((LM_ERROR, "%N:%l Refusing to download Hadoop file: its name is not a plain file name.\n"));
     return false;
@@ -70,8 +72,8 @@ bool hadoop_session_get_file(ACE_Intrusive_Auto_Ptr<HTTP_Session> session, const
   for (int n = 1;; ++n, ++it) {
     if (http_session_get_file(session, request, local_path))
       return true;
-    bool const more = (retries == -1 || n <= retries)
-                      && (timeout == -1 || it.cumulation() < static_cast<unsigned>(timeout)) && it != end;
+    bool const more = (retries < 0 || n <= retries)
+                      && (timeout < 0 || it.cumulation() < static_cast<unsigned>(timeout)) && it != end;
     if (!more) {
       ACE_ERROR((LM_ERROR, "Failed to get Hadoop file %s from backupd, timeout seconds = %ds.\n",
                  request.uri().c_str(), timeout));

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "hadoop/common/auth_type.h"
-#include "hadoop/common/hdfs_kerberos_credentials.h"
+#include "hadoop/hdfs_client/hdfs_kerberos_ticket.h"
 #include "host/process/process_manager.h"
 #include "host/util/exponential_backoff_iterator.h"
 #include "lumo/basename.h"
@@ -367,12 +367,13 @@ bool HDFS_Client::set_stat(const char* path, const Stat& st)
       return false;
     }
   }
-  if (st.permissions > 0 && hdfsChmod(fs_, path_.c_str(), st.permissions) < 0) {
+  if (st.permissions >= 0 && hdfsChmod(fs_, path_.c_str(), st.permissions) < 0) {
     ACE_Errno_Guard keep(errno);
     ACE_ERROR((LM_ERROR, "Failed to chmod HDFS '%s'\n", path_.c_str()));
     return false;
   }
-  if ((st.atime > 0 || st.mtime > 0) && hdfsUtime(fs_, path_.c_str(), st.mtime, st.atime) < 0) {
+  if ((st.atime > 0 || st.mtime > 0) && hdfsUtime(fs_, path_.c_str(), st.mtime > 0 ? st.mtime : -1,
+                                                      st.atime > 0 ? st.atime : -1) < 0) {
     ACE_Errno_Guard keep(errno);
     ACE_ERROR((LM_ERROR, "Failed to update time HDFS '%s'\n", path_.c_str()));
   }
@@ -410,7 +411,7 @@ bool HDFS_Client::renew_kerberos_ticket()
   case AUTH_TYPE_KERBEROS: {
     std::string principal;
     std::string ccache;
-    if (!renew_hdfs_kerberos_credentials(cluster_, principal, ccache)) {
+    if (!acquire_hdfs_kerberos_ticket(cluster_, principal, ccache)) {
       ACE_Errno_Guard keep(errno);
       ACE_ERROR((LM_ERROR, "Failed to renew HDFS kerberos ticket\n"));
       return false;

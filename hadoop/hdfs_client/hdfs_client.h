@@ -77,7 +77,7 @@ public:
     std::int64_t block_size = 0;
     std::string owner;
     std::string group;
-    std::int16_t permissions = 0;  // mode bits
+    std::int16_t permissions = -1;  // mode bits; -1: unknown (set_stat leaves the mode)
     std::time_t atime = 0;
   };
 
@@ -125,9 +125,10 @@ public:
   virtual bool get_dir(const char* path, std::list<Directory_Entry_T<char> >& entries);
   virtual bool make_dir(const char* path);
   virtual bool stat(const char* path, Stat& st);
-  // Sets owner and group (when either is given), the mode (when above 0)
-  // and the times (when either is above 0; a failed time update is logged
-  // and not a failure).
+  // Sets owner and group (when either is given), the mode (when not
+  // negative: 0 is a real mode, 000) and the times (when either is above 0;
+  // the other one is then left as it is; a failed time update is logged and
+  // not a failure).
   virtual bool set_stat(const char* path, const Stat& st);
   // Length of a file, -1 when its status cannot be had.
   virtual std::int64_t size(const char* path);

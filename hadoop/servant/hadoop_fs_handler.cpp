@@ -80,6 +80,12 @@ int JSON_RPC_Hadoop_FS_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON_
     return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, "Invalid requests");
   }
 
+  // The manager takes C strings: a NUL inside a JSON string would cut the
+  // path short and name another entry ("/data\u0000/x" would remove /data).
+  if (path.find('\0') != std::string::npos ||
+      (target_path != nullptr && target_path->find('\0') != std::string::npos))
+    return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, "Invalid path");
+
   if (op == "ls")
     return handle_ls(channel, *request, path);
   if (op == "rm")

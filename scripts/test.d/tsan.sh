@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The concurrency suites under ThreadSanitizer: the task scheduler, the
 # backup-set writer and reader, the JSON-RPC handler bases and the servant calls (parallel calls through the
-# starter program). Configures the tsan preset, builds only those test
-# targets and runs their tests. Nothing to do before the main builds.
+# starter program), and of the Kerberos suite the cases where threads set
+# up clusters side by side. Configures the tsan preset, builds only those
+# test targets and runs their tests. Nothing to do before the main builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-TARGETS=(models_task_unit host_mtf_unit host_jsonrpc_unit host_servant_e2e)
+TARGETS=(models_task_unit host_mtf_unit host_jsonrpc_unit host_servant_e2e hadoop_common_integration)
+# ctest names: every test of a target, or only the listed cases of one.
+TESTS=('models_task_unit\.' 'host_mtf_unit\.' 'host_jsonrpc_unit\.' 'host_servant_e2e\.'
+       'hadoop_common_integration\.Kerberos\.(ConcurrentClusters|EachClientKeeps)')
 
 case "${1:-}" in
   prepare)
@@ -23,7 +27,7 @@ esac
 t0=$SECONDS
 cmake --preset tsan
 cmake --build --preset tsan -j4 --target "${TARGETS[@]}"
-regex=$(printf '^%s\\.|' "${TARGETS[@]}")
+regex=$(printf '^%s|' "${TESTS[@]}")
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 ctest --preset tsan -R "${regex%|}" -j4
 echo "tsan: concurrency tests built and run in $((SECONDS - t0)) s"

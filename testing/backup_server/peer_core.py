@@ -119,6 +119,9 @@ class Peer:
         return None, True, ""
 
     def serve(self, bind, port, cert=None, key=None):
+        # A backlog above socketserver's 5, so bursts of clients under load
+        # are queued rather than refused.
+        http.server.ThreadingHTTPServer.request_queue_size = 128
         server = http.server.ThreadingHTTPServer((bind, port), make_handler(self))
         server.daemon_threads = True
         if cert:

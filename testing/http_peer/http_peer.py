@@ -174,6 +174,9 @@ def main():
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
 
+    # A backlog above socketserver's 5, so bursts of clients under load are
+    # queued rather than refused.
+    ThreadingHTTPServer.request_queue_size = 128
     server = ThreadingHTTPServer((args.bind, args.port), Handler)
     server.daemon_threads = True
     server.store = Store()

@@ -232,6 +232,9 @@ def make_handler(peer, nn_id, base_url):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # socketserver's default backlog of 5 drops connections when a test's
+    # clients burst in under load, which looks like a NameNode hanging up.
+    request_queue_size = 128
 
 
 def loopback_address(host):

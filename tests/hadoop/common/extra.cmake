@@ -11,3 +11,13 @@ foreach(t IN LISTS TEST_TARGETS)
     target_link_libraries(${t} PRIVATE namenode_http_peer kdc_fixture http_peer_fixture backup_server_peer)
   endif()
 endforeach()
+
+# The existing-file policy's suite runs against the fake HDFS cluster (with
+# the HDFS client suites' fixture) and, for whole restores, through the
+# host's backup-set reader with the local callbacks.
+foreach(t IN LISTS TEST_TARGETS)
+  if(t MATCHES "_unit$")
+    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests/hadoop/hdfs_client/fake_hdfs_fixture.cpp)
+    target_link_libraries(${t} PRIVATE fakehdfs_cluster localfs_callbacks)
+  endif()
+endforeach()

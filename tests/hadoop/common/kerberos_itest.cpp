@@ -4,11 +4,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "hadoop/common/hdfs_kerberos_credentials.h"
+#include "hadoop/hdfs_client/hdfs_kerberos_ticket.h"
 #include "hadoop/common/json_restful_client_factory.h"
 #include "hadoop/common/krb5_conf_edits.h"
+#include "hadoop/common/krb5_files.h"
 #include "hadoop/common/krb5_options.h"
 #include "hadoop/servant/cluster_info.h"
 #include "host/http/http_file_uri_map.h"
@@ -16,6 +18,7 @@
 #include "testing/http_peer/http_peer_fixture.h"
 #include "testing/kdc/kdc_fixture.h"
 #include "testing/peer_support/peer_process.h"
+#include "tests/hadoop/common/backupd_peer_fixture.h"
 #include "tests/hadoop/common/krb5_test_env.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -29,13 +32,15 @@ using Strings = std::vector<std::string>;
 namespace {
 
 // One realm for the suite (user1 with its keytab, user2 whose keytab went
-// stale, the HTTP service of localhost), the backup server's upload
-// directory holding the keytabs, and SPNEGO peers, plain and (when a test
+// stale, the HTTP service of localhost); the keytabs as uploads of the
+// backup-server peer and, for the tests that run as the backup server
+// itself, in its upload directory; SPNEGO peers, plain and (when a test
 // first needs it) TLS.
-class Kerberos : public ::testing::Test {
+class Kerberos : public test_support::Backupd_Peer_Test {
 protected:
   static void SetUpTestSuite()
   {
+    Backupd_Peer_Test::SetUpTestSuite();
     kdc_ = std::make_unique<test_peers::KDC_Fixture>();
     ASSERT_TRUE(kdc_->start()) << kdc_->error();
     uploads_ = std::make_unique<test_support::Temp_Dir>();
@@ -45,7 +50,9 @@ protected:
     ASSERT_TRUE(kdc_->add_principal("HTTP/localhost", kdc_->path("http.keytab"))) << kdc_->error();
     HTTP_File_URI_Map::instance()->bind("/v5/hadoop/upload_file",
                                         std::make_unique<HTTP_File_URI_Entry>(uploads_->path()));
-    peer_ = start_peer(false);
+    for (const char* keytab : {"user1.keytab", "user2.keytab"})
+      ASSERT_TRUE(peer().put_file(keytab, krb5_test::read_file(*uploads_ / keytab))) << peer().error();
+    spnego_ = start_peer(false);
   }
 
   // A SPNEGO peer for localhost, plain or with a certificate of certs_.
@@ -67,9 +74,10 @@ protected:
   }
   static void TearDownTestSuite()
   {
-    peer_.reset();
-    tls_peer_.reset();
+    spnego_.reset();
+    tls_spnego_.reset();
     kdc_.reset();
+    Backupd_Peer_Test::TearDownTestSuite();
   }
 
   Kerberos() : root_("backupd"), rcache_("KRB5RCACHETYPE", "none") {}
@@ -119,8 +127,8 @@ protected:
   static std::unique_ptr<test_support::Temp_Dir> uploads_;
   static std::unique_ptr<test_support::Temp_Dir> certs_dir_;
   static test_peers::Test_Certificates certs_;
-  static std::unique_ptr<test_peers::HTTP_Peer> peer_;
-  static std::unique_ptr<test_peers::HTTP_Peer> tls_peer_;
+  static std::unique_ptr<test_peers::HTTP_Peer> spnego_;
+  static std::unique_ptr<test_peers::HTTP_Peer> tls_spnego_;
 
   krb5_test::Root root_;
   test_support::Scoped_Env rcache_;
@@ -131,8 +139,8 @@ std::unique_ptr<test_peers::KDC_Fixture> Kerberos::kdc_;
 std::unique_ptr<test_support::Temp_Dir> Kerberos::uploads_;
 std::unique_ptr<test_support::Temp_Dir> Kerberos::certs_dir_;
 test_peers::Test_Certificates Kerberos::certs_;
-std::unique_ptr<test_peers::HTTP_Peer> Kerberos::peer_;
-std::unique_ptr<test_peers::HTTP_Peer> Kerberos::tls_peer_;
+std::unique_ptr<test_peers::HTTP_Peer> Kerberos::spnego_;
+std::unique_ptr<test_peers::HTTP_Peer> Kerberos::tls_spnego_;
 
 TEST_F(Kerberos, BothKrb5ConfFilesServeKinit)
 {
@@ -185,7 +193,7 @@ TEST_F(Kerberos, HdfsTicketsPerCluster)
     cluster.extended_attrs = attrs("user1.keytab", "user1");
     std::string principal;
     std::string ccache;
-    ASSERT_TRUE(renew_hdfs_kerberos_credentials(cluster, principal, ccache)) << uuid;
+    ASSERT_TRUE(acquire_hdfs_kerberos_ticket(cluster, principal, ccache)) << uuid;
     EXPECT_EQ(principal, kdc_->principal("user1"));
     EXPECT_EQ(ccache, root_.var(std::string("hadoop/") + uuid + "/hdfs.ccache"));
     EXPECT_EQ(krb5_test::mode_of(ccache) & 077, 0u);
@@ -204,7 +212,7 @@ TEST_F(Kerberos, HdfsTicketsPerCluster)
   std::string principal = "before";
   std::string ccache = "before";
   test_support::Log_Capture log;
-  EXPECT_FALSE(renew_hdfs_kerberos_credentials(stale, principal, ccache));
+  EXPECT_FALSE(acquire_hdfs_kerberos_ticket(stale, principal, ccache));
   EXPECT_EQ(principal, "before");
   EXPECT_EQ(ccache, "before");
   EXPECT_FALSE(log.contains("keytab contents"));
@@ -212,7 +220,7 @@ TEST_F(Kerberos, HdfsTicketsPerCluster)
 
 TEST_F(Kerberos, SpnegoRequestThroughTheFactory)
 {
-  JSON_RESTful_Client_var cli = client("c1", attrs("user1.keytab"), peer_->port(), false);
+  JSON_RESTful_Client_var cli = client("c1", attrs("user1.keytab"), spnego_->port(), false);
   ASSERT_NE(cli.get(), nullptr);
   Value echo;
   ASSERT_TRUE(cli->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo)) << cli->status();
@@ -221,6 +229,55 @@ TEST_F(Kerberos, SpnegoRequestThroughTheFactory)
   // The tickets went to the cluster's HTTP cache.
   EXPECT_TRUE(krb5_test::exists(root_.var("hadoop/c1/http.ccache")));
   EXPECT_FALSE(krb5_test::exists(root_.var("hadoop/c1/hdfs.ccache")));
+}
+
+TEST_F(Kerberos, KeytabsAreFetchedPerNameNode)
+{
+  // Outside the backup server every NameNode gets its own copy, fetched
+  // again on each use.
+  krb5_test::Root agent("agent");
+  std::string const user1 = krb5_test::read_file(*uploads_ / "user1.keytab");
+  for (const char* nn : {"nn1", "nn2"}) {
+    std::string const path = krb5_keytab("c1", nn, "user1.keytab");
+    EXPECT_EQ(path, agent.var(std::string("hadoop/c1/") + nn + "/krb5.keytab"));
+    EXPECT_EQ(krb5_test::read_file(path), user1);
+    EXPECT_EQ(krb5_test::mode_of(path) & 077, 0u);
+  }
+  auto fetched = peer().requests();
+  ASSERT_EQ(fetched.size(), 2u);
+  for (const auto& r : fetched) {
+    EXPECT_EQ(r.target, "/v5/hadoop/upload_file/user1.keytab");
+    EXPECT_EQ(r.auth, "access-key");
+  }
+
+  // Hostile names go nowhere: no request, no file.
+  for (const auto& bad : std::vector<std::vector<std::string>>{
+         {"c1", "nn1", "../user1.keytab"}, {"../c1", "nn1", "user1.keytab"}, {"c1", "nn1/../..", "user1.keytab"}})
+    EXPECT_TRUE(krb5_keytab(bad[0], bad[1], bad[2]).empty());
+  EXPECT_EQ(peer().requests().size(), 2u);
+
+  // The fetched keytab authenticates the cluster's REST client.
+  JSON_RESTful_Client_var cli = client("c1", attrs("user1.keytab"), spnego_->port(), false);
+  ASSERT_NE(cli.get(), nullptr);
+  Value echo;
+  ASSERT_TRUE(cli->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo)) << cli->status();
+  EXPECT_EQ(echo.get_obj().at("principal").get_str(), kdc_->principal("user1"));
+
+  // An upload the server cannot give: the options carry no keytab, and the
+  // request goes out without credentials.
+  ASSERT_TRUE(peer().fail("upload_file/absent.keytab", -1, 404));
+  Options o;
+  {
+    test_support::Log_Capture log;
+    ASSERT_TRUE(set_kerberos_options("c2", "nn1", "localhost", attrs("absent.keytab"), HDFS_KRB_SRV_HTTP, o));
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to get hadoop krb file 'absent.keytab'.")) << log.text();
+  }
+  EXPECT_TRUE(o.client_keytab.empty());
+  ASSERT_TRUE(add_realm_to_krb5_conf(attrs("absent.keytab"), "c2"));
+  JSON_RESTful_Client_var none =
+    JSON_RESTful_Client_Factory::create("localhost", spnego_->port(), false, AUTH_TYPE_KERBEROS, o, "c2");
+  EXPECT_FALSE(none->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo));
+  EXPECT_EQ(none->status(), 401);
 }
 
 TEST_F(Kerberos, SpnegoWithoutUsableCredentialsGets401)
@@ -233,7 +290,7 @@ TEST_F(Kerberos, SpnegoWithoutUsableCredentialsGets401)
     {"c-absent", "absent.keytab"},  // nothing was uploaded
   };
   for (const Case& c : cases) {
-    JSON_RESTful_Client_var cli = client(c.cluster, attrs(c.keytab, "user1"), peer_->port(), false);
+    JSON_RESTful_Client_var cli = client(c.cluster, attrs(c.keytab, "user1"), spnego_->port(), false);
     ASSERT_NE(cli.get(), nullptr);
     test_support::Log_Capture log;
     Value reply;
@@ -247,8 +304,8 @@ TEST_F(Kerberos, EachClientKeepsItsClustersKrb5Conf)
 {
   // Made first, used last: another cluster's set-up (here one whose KDC
   // does not answer) comes in between and repoints KRB5_CONFIG.
-  JSON_RESTful_Client_var good = client("c-good", attrs("user1.keytab"), peer_->port(), false);
-  JSON_RESTful_Client_var dead = client("c-dead", attrs("user1.keytab", "user1", "127.0.0.1:9"), peer_->port(), false);
+  JSON_RESTful_Client_var good = client("c-good", attrs("user1.keytab"), spnego_->port(), false);
+  JSON_RESTful_Client_var dead = client("c-dead", attrs("user1.keytab", "user1", "127.0.0.1:9"), spnego_->port(), false);
   ASSERT_NE(good.get(), nullptr);
   ASSERT_NE(dead.get(), nullptr);
   EXPECT_STREQ(std::getenv("KRB5_CONFIG"), root_.var("hadoop/c-dead/krb5.conf").c_str());
@@ -263,14 +320,40 @@ TEST_F(Kerberos, EachClientKeepsItsClustersKrb5Conf)
   }
 }
 
+TEST_F(Kerberos, ConcurrentClustersKeepTheirRealms)
+{
+  // Threads set up clusters whose KDCs answer and clusters whose KDCs do
+  // not, interleaved; every client of a good cluster gets its ticket.
+  int const n = 6;
+  std::vector<std::thread> threads;
+  std::vector<int> status(n, -1);
+  for (int i = 0; i < n; ++i) {
+    threads.emplace_back([this, i, &status] {
+      bool const good = i % 2 == 0;
+      std::string const cluster = "c-par" + std::to_string(i);
+      JSON_RESTful_Client_var cli =
+        client(cluster, attrs("user1.keytab", "user1", good ? std::string() : "127.0.0.1:9"), spnego_->port(), false);
+      Value echo;
+      if (cli.get() != nullptr) {
+        cli->get(HTTP_Request(HTTP_METHOD_GET, "/echo"), echo);
+        status[i] = cli->status();
+      }
+    });
+  }
+  for (std::thread& t : threads)
+    t.join();
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(status[i], i % 2 == 0 ? 200 : 401) << i;
+}
+
 TEST_F(Kerberos, TlsPeersMustBeTrusted)
 {
   struct Restore_Tls {
     HTTP_TLS_Options saved = HTTP_TLS_Options::defaults();
     ~Restore_Tls() { HTTP_TLS_Options::set_defaults(saved); }
   } restore;
-  if (!tls_peer_)
-    tls_peer_ = start_peer(true);
+  if (!tls_spnego_)
+    tls_spnego_ = start_peer(true);
   Options none;
   for (const char* ca : {"", "other", "right"}) {
     std::string const file = std::string(ca) == "right" ? certs_.ca : std::string(ca) == "other" ? certs_.other_ca : "";
@@ -278,8 +361,8 @@ TEST_F(Kerberos, TlsPeersMustBeTrusted)
     bool const trusted = std::string(ca) == "right";
 
     JSON_RESTful_Client_var simple =
-      JSON_RESTful_Client_Factory::create("localhost", tls_peer_->port(), true, AUTH_TYPE_SIMPLE, none, "c1");
-    JSON_RESTful_Client_var krb = client("c1", attrs("user1.keytab"), tls_peer_->port(), true);
+      JSON_RESTful_Client_Factory::create("localhost", tls_spnego_->port(), true, AUTH_TYPE_SIMPLE, none, "c1");
+    JSON_RESTful_Client_var krb = client("c1", attrs("user1.keytab"), tls_spnego_->port(), true);
     test_support::Log_Capture log;
     Value echo;
     // The peer wants SPNEGO: a trusted plain client reaches it and gets 401.

@@ -1,0 +1,118 @@
+#include "hadoop/common/existing_handler.h"
+
+#include <ace/Log_Msg.h>
+#include <ace/OS_Errno.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <new>
+
+#include "hadoop/hdfs_client/hdfs_client_factory.h"
+
+using MTF_FS::IPath_Converter_var;
+using MTF_FS::PATH_CONVERTER_TYPE;
+
+const PATH_CONVERTER_TYPE Existing_Handler::policies[3] = {
+  MTF_FS::PCT_EXISTING_OVERWRITE, MTF_FS::PCT_EXISTING_SKIP, MTF_FS::PCT_EXISTING_NEWEST};
+
+namespace {
+
+// The lookup connection: a resumption client, so that a NameNode failover
+// during a long restore costs a retry rather than the restore.
+HDFS_Client_var connect_client(const char* host, std::uint16_t port, const Cluster_Info* cluster)
+{
+  HDFS_Client_var cli = HDFS_Client_Factory().make(true);
+  if (cli.get() == nullptr)
+    return cli;
+  HDFS_Client::Options opts;
+  if (cluster != nullptr) {
+    cli->set_cluster_info(*cluster);
+    opts.max_seconds_retry = cluster->max_seconds_retry;
+  }
+  if (!cli->connect(host, port, opts, true))
+    return HDFS_Client_var();
+  return cli;
+}
+
+}  // namespace
+
+bool Existing_Handler::is_bad_policy(PATH_CONVERTER_TYPE policy)
+{
+  return std::find(std::begin(policies), std::end(policies), policy) == std::end(policies);
+}
+
+IPath_Converter_var Existing_Handler::create(const IPath_Converter_var& pre,
+                                             PATH_CONVERTER_TYPE policy, const char* host,
+                                             std::uint16_t port, const Cluster_Info* cluster)
+{
+  if (is_bad_policy(policy)) {
+    ACE_ERROR((LM_ERROR, "Failed to create existing handler, bad policy number %d\n",
+               static_cast<int>(policy)));
+    return pre;
+  }
+  HDFS_Client_var cli = connect_client(host, port, cluster);
+  if (cli.get() == nullptr) {
+    ACE_ERROR((LM_ERROR, "Failed to create HDFS_Client.\n"));
+    // Overwriting never looks anything up: the chain alone does the same.
+    if (policy == MTF_FS::PCT_EXISTING_OVERWRITE)
+      return pre;
+    ACE_ERROR((LM_ERROR,
+               "Existing policy %d cannot look up existing files, every entry will be refused.\n",
+               static_cast<int>(policy)));
+  }
+  Existing_Handler* handler = new (std::nothrow) Existing_Handler(pre, policy, cli);
+  if (handler == nullptr) {
+    ACE_ERROR((LM_ERROR, "Failed to create existing handler, out of memory.\n"));
+    errno = ENOMEM;
+    return pre;
+  }
+  return IPath_Converter_var(handler);
+}
+
+Existing_Handler::Existing_Handler(const IPath_Converter_var& pre, PATH_CONVERTER_TYPE policy,
+                                   const HDFS_Client_var& cli)
+  : Chain_Path_Converter(pre), policy_(policy), cli_(cli)
+{
+}
+
+Existing_Handler::~Existing_Handler() {}
+
+MTF::Error_Code Existing_Handler::convert_i(std::string& path, std::int64_t mtime, bool isdir) const
+{
+  if (policy_ == MTF_FS::PCT_EXISTING_OVERWRITE)
+    return MTF::E_OK;
+  if (cli_.get() == nullptr) {
+    ACE_ERROR((LM_ERROR, "Refused to restore '%s': existing policy %d has no HDFS connection.\n",
+               path.c_str(), static_cast<int>(policy_)));
+    return MTF::E_FAILED;
+  }
+  // An existing directory is merged into, whatever the policy.
+  if (isdir)
+    return MTF::E_OK;
+
+  HDFS_Client::Stat st;
+  errno = 0;
+  if (!cli_->stat(path.c_str(), st)) {
+    if (errno == ENOENT)
+      return MTF::E_OK;
+    // Whether the file exists is unknown: restoring could overwrite a file
+    // the policy keeps.
+    ACE_Errno_Guard keep(errno);
+    ACE_ERROR((LM_ERROR, "Failed to check whether '%s' exists, errno=%d, %m\n", path.c_str(),
+               errno));
+    return MTF::E_FAILED;
+  }
+  switch (policy_) {
+  case MTF_FS::PCT_EXISTING_SKIP:
+    ACE_DEBUG((LM_DEBUG, "Skip '%s': it exists.\n", path.c_str()));
+    return MTF::E_SKIP;
+  case MTF_FS::PCT_EXISTING_NEWEST:
+    if (static_cast<std::int64_t>(st.mtime) < mtime)
+      return MTF::E_OK;
+    ACE_DEBUG((LM_DEBUG, "Skip '%s': the existing file is not older.\n", path.c_str()));
+    return MTF::E_SKIP;
+  default:
+    return MTF::E_FAILED;
+  }
+}
