@@ -250,48 +250,33 @@ ssize_t HDFS_Resumption_Client::replay_lost()
 
 bool HDFS_Resumption_Client::flush()
 {
-  Retry_Frame frame(*this);
-  for (bool reconnected = false;; reconnected = true) {
-    if (is_canceled())
-      return false;
-    ssize_t lost;
-    if (!reconnected) {
-      errno = 0;
-      if (HDFS_Client::flush())
-        break;
-      if (!is_open())
-        return false;
-      lost = write_lost();
-    }
-    else {
-      lost = replay_lost();
-    }
-    errno = lost >= 0 ? 0 : errno;
-    if (lost >= 0 && HDFS_Client::flush())
-      break;
-    if (is_open() && errno != LIBHDFS_EINTERNAL)
-      return false;
-    if (!frame.again(__LINE__))
-      return false;
-  }
-  if (is_writable())
+  bool const flushed = finish_writer([this] { return HDFS_Client::flush(); },
+                                     [this] { return HDFS_Client::flush(); }, __LINE__);
+  if (flushed && is_writable())
     durable_ = write_buff_.end();
-  return true;
+  return flushed;
 }
 
 bool HDFS_Resumption_Client::close(bool flush)
 {
+  return finish_writer([this, flush] { return HDFS_Client::close(flush); },
+                       [this] { return HDFS_Client::close(false); }, __LINE__);
+}
+
+bool HDFS_Resumption_Client::finish_writer(const std::function<bool()>& attempt,
+                                           const std::function<bool()>& after_replay, int line)
+{
+  // Only a writer has anything to recover: the log is of no use to a reader
+  // (whose failed close loses nothing) or when no file is open.
+  bool const writer = is_open() && is_writable();
   Retry_Frame frame(*this);
   for (bool reconnected = false;; reconnected = true) {
     if (is_canceled())
       return false;
     ssize_t lost;
     if (!reconnected) {
-      // Only a writer has anything to recover: the log is of no use to a
-      // reader, whose failed close loses nothing.
-      bool const writer = is_open() && is_writable();
       errno = 0;
-      if (HDFS_Client::close(flush))
+      if (attempt())
         return true;
       if (!writer)
         return false;
@@ -301,11 +286,12 @@ bool HDFS_Resumption_Client::close(bool flush)
       lost = replay_lost();
     }
     errno = lost >= 0 ? 0 : errno;
-    if (lost >= 0 && HDFS_Client::close(false))
+    if (lost >= 0 && after_replay())
       return true;
+    // A failure that is not the connection's is final.
     if (is_open() && errno != LIBHDFS_EINTERNAL)
       return false;
-    if (!frame.again(__LINE__))
+    if (!frame.again(line))
       return false;
   }
 }

@@ -77,7 +77,13 @@ private:
   ssize_t write_piece(const char* buf, std::size_t size);
   bool keep_log_within_bound(std::size_t size);
   void log_written(const char* buf, std::size_t size);
+  // The retry frame of an operation that leaves nothing to write again
+  // (get_dir, make_dir, stat, set_stat).
   bool retry_plain(const std::function<bool()>& attempt, int line);
+  // The retry frame of flush and close: `attempt` first; after it failed on
+  // a writer, failover and replay of the lost bytes, then `after_replay`.
+  bool finish_writer(const std::function<bool()>& attempt, const std::function<bool()>& after_replay,
+                     int line);
 
   std::int64_t max_seconds_retry_ = 0;
   std::string path_;  // the path as the caller gave it to open

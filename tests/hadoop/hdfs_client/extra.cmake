@@ -14,3 +14,10 @@ foreach(t IN LISTS TEST_TARGETS)
     FAKEHDFS_NOSEEK_PATH="$<TARGET_FILE:fakehdfs_noseek>")
   add_dependencies(${t} libhdfs_probe)
 endforeach()
+
+# The Kerberos suite runs a real KDC.
+foreach(t IN LISTS TEST_TARGETS)
+  if(t MATCHES "_integration$")
+    target_link_libraries(${t} PRIVATE kdc_fixture)
+  endif()
+endforeach()

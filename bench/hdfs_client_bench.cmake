@@ -1,0 +1,2 @@
+# The clients run against the fake cluster.
+target_link_libraries(${name} PRIVATE fakehdfs_cluster)
