@@ -38,7 +38,7 @@ class Simple_Auth:
 
 
 def load_plugin(path, args):
-    spec = importlib.util.spec_from_file_location("namenode_http_auth_plugin", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("namenode_http_auth_plugin", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.make_authenticator(list(args or []))
