@@ -17,8 +17,12 @@ timed() {
 }
 
 # The names of the tests labelled unit in a build tree, sorted.
+# Parameterised tests carry their parameter's bytes in the listed name
+# (pointers among them), which differ from one process to the next: compare
+# the names without them.
 unit_tests_of() {
-  ctest --test-dir "$1" -N -L unit | sed -n 's/^ *Test *#[0-9]*: //p' | sort
+  ctest --test-dir "$1" -N -L unit | sed -n 's/^ *Test *#[0-9]*: //p' |
+    sed -E 's/ *# GetParam\(\) = .*$//; s/[0-9]+-byte object <[^>]*>/object/' | sort
 }
 
 build_targets() {

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -45,6 +46,10 @@ std::set<std::string> dynamic_symbols(const std::string& lib)
     if (!(fields >> addr >> type >> name))
       continue;
     if (type == "A")  // version node names, not symbols
+      continue;
+    // Lower-case types are local bindings: some ABIs (MIPS, for its GOT)
+    // keep local symbols in the dynamic table, but nothing can bind to them.
+    if (std::islower(static_cast<unsigned char>(type[0])))
       continue;
     auto at = name.find('@');
     names.insert(at == std::string::npos ? name : name.substr(0, at));

@@ -99,13 +99,13 @@ TEST_F(HDFS_Client_Test, RefusesBadPathsAndModes)
   struct Case {
     std::string path;
     HDFS_Client::Open_Mode mode;
-    const char* line;
+    std::string line;
   };
   std::string const long_name(256, 'n');
   const Case cases[] = {
     {"hdfs://nn/x", HDFS_Client::MODE_READ, "Invalid HDFS 'hdfs://nn/x', it contains ':'"},
     {"/a:b", HDFS_Client::MODE_WRITE, "Invalid HDFS '/a:b', it contains ':'"},
-    {"/d/" + long_name, HDFS_Client::MODE_WRITE, "errno=36"},
+    {"/d/" + long_name, HDFS_Client::MODE_WRITE, "errno=" + std::to_string(ENAMETOOLONG)},
     {"/x", HDFS_Client::MODE_NONE, "Invalid HDFS '/x' open mode 0"},
     {"/..", HDFS_Client::MODE_WRITE, "Failed to normalize HDFS '/..'"},
   };
