@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "client_io/access_key_headers.h"
+#include "hadoop/common/existing_handler.h"
 #include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/jmx_namenode_client.h"
 #include "hadoop/servant/hdfs_restore_callback.h"
@@ -23,33 +24,9 @@ LUMO_JSON_RPC_HANDLER_FACTORY(JSON_RPC_Hadoop_Restore_Handler, JSON_RPC_Hadoop_R
 
 namespace {
 
-// The existing-file policy that needs no check of its own: the writer
-// replaces what is there.
-constexpr std::uint32_t EXISTING_OVERWRITE = 7;
-
 int reply_error(JSON_RPC_Channel_var& channel, const JSON_RPC_Request& request, int code, const char* message)
 {
   return channel->send_error(code, request.id, message, json_spirit::Value::null);
-}
-
-// Until the conversion chain and the existing-file check are part of this
-// module, a restore that asks for either is refused: restoring to the
-// unconverted paths, or over files the policy means to keep, would put data
-// where the job did not ask for it.
-bool conversion_available(const json_spirit::Object& params, std::uint32_t policy)
-{
-  const json_spirit::Value* type = json_spirit::object_get_value(params, "type");
-  bool const plain = type == nullptr || (type->type() == json_spirit::str_type &&
-                                         (type->get_str().empty() || type->get_str() == "none"));
-  if (!plain) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Restore path conversion is not available.\n")));
-    return false;
-  }
-  if (policy != EXISTING_OVERWRITE) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Existing-file policy %u is not available.\n"), policy));
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -94,7 +71,7 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
     io_opts_.max_seconds_retry = 600;
     io_opts_.resumption_buffer_size = 10485760;
     cluster_info_ = Cluster_Info();
-    path_conv_params_ = json_spirit::Object();
+    path_conv_params_ = Path_Converter_Params();
 
     const json_spirit::Object* conv = nullptr;
     const json_spirit::Object* cluster = nullptr;
@@ -115,7 +92,7 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
     io_opts_.resumption_buffer_size = static_cast<std::size_t>(resumption_buffer_size);
 
     json_spirit::extract(params)("restore_select", entries_);
-    path_conv_params_ = *conv;
+    path_conv_params_ << *conv;
     cluster_info_.extract(*cluster);
 
     io_opts_.rate_limits.from_array_in_object(params, false);
@@ -198,9 +175,6 @@ bool JSON_RPC_Hadoop_Restore_Handler::execute_restore(json_spirit::Object& /*res
   cluster_info_.max_seconds_retry = static_cast<std::int64_t>(io_opts_.max_seconds_retry);
   cluster_info_.rate_limits = io_opts_.rate_limits;
 
-  if (!conversion_available(path_conv_params_, existing_policy_))
-    return false;
-
   MTF_Restore_Event_Handler* handler = new (std::nothrow) MTF_Restore_Event_Handler(act);
   if (handler == nullptr) {
     errno = ENOMEM;
@@ -220,6 +194,13 @@ bool JSON_RPC_Hadoop_Restore_Handler::execute_restore(json_spirit::Object& /*res
   restore.incarnation(incarnation_);
   restore.channel_num(channels_);
   restore.concurrent(concurrent_);
+  // The policy gets the cluster record so that its lookups use the
+  // cluster's credentials and follow a NameNode failover.
+  MTF_FS::IPath_Converter_var converter = Existing_Handler::create(
+      make_path_converter(path_conv_params_), static_cast<MTF_FS::PATH_CONVERTER_TYPE>(existing_policy_),
+      cluster_info_.act_hdfs_host.c_str(), cluster_info_.act_hdfs_rpc_api_port, &cluster_info_);
+  if (converter.get() != nullptr)
+    restore.path_converter(converter);
   restore.standalone(standalone_);
 
   HDFS_Restore_Callback_Factory* factory = new (std::nothrow) HDFS_Restore_Callback_Factory(

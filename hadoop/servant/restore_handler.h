@@ -14,6 +14,7 @@
 #include <string>
 
 #include "client_io/client_io_base.h"
+#include "hadoop/common/path_convert.h"
 #include "hadoop/servant/cluster_info.h"
 #include "host/json/value.h"
 #include "host/jsonrpc/json_rpc_handler.h"
@@ -44,7 +45,7 @@ private:
   std::string backup_host_uuid_;
   std::string backup_minor_resource_id_;
   std::string restore_type_;
-  json_spirit::Object path_conv_params_;
+  Path_Converter_Params path_conv_params_;
   std::uint32_t existing_policy_ = 0;
   std::uint32_t incarnation_ = 0;
   std::int64_t backup_seq_ = 0;

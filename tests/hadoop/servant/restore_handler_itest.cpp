@@ -162,6 +162,68 @@ TEST_F(Restore_Handler_Peer, SelectionRestoresOnlyWhatItNames)
   EXPECT_FALSE(fs_.cluster().exists(restored("/a/zero")));
 }
 
+TEST_F(Restore_Handler_Peer, ConversionsPlaceEntriesWhereTheJobAsks)
+{
+  // The set holds <src>/a/one, <src>/a/b/two and <src>/a/zero; <src> has
+  // this many components.
+  std::size_t depth = 0;
+  for (char c : env_.src)
+    depth += c == '/';
+  struct Case {
+    const char* target;
+    Object conversion;
+    const char* present;
+    const char* absent;
+  } const cases[] = {
+      {"/strip", Object{{"type", "strip"}, {"location", "/strip"}, {"value", static_cast<int>(depth + 1)}},
+       "/strip/b/two", "/strip/a"},
+      {"/moved", Object{{"type", "transform"}, {"location", "/moved"}, {"value", Object{{env_.src + "/a", "/x"}}}},
+       "/moved/x/b/two", "/moved/a"},
+  };
+  for (const auto& c : cases) {
+    Object p = params(c.target);
+    p["path_converter_params"] = c.conversion;
+    handle(Value(p));
+    ASSERT_NE(channel_.response(), nullptr) << c.target << ": " << channel_.error_message() << log_.text();
+    EXPECT_EQ(fs_.cluster().read_file(c.present), source_bytes("/a/b/two")) << c.target;
+    EXPECT_FALSE(fs_.cluster().exists(c.absent)) << c.target;
+    EXPECT_FALSE(fs_.cluster().exists(restored("/a/b/two", c.target))) << c.target;
+  }
+}
+
+TEST_F(Restore_Handler_Peer, ExistingFilePoliciesKeepOrReplaceWhatIsThere)
+{
+  struct stat one;
+  ASSERT_EQ(::stat(local("/a/one").c_str(), &one), 0);
+  std::int64_t const backed_up_ms = static_cast<std::int64_t>(one.st_mtime) * 1000;
+  struct Case {
+    int policy;
+    std::int64_t existing_mtime_ms;
+    bool replaced;
+  } const cases[] = {
+      {7, backed_up_ms + 60000, true},   // overwrite, whatever the times
+      {8, backed_up_ms - 60000, false},  // skip an existing file
+      {9, backed_up_ms, false},          // newest: equal times keep it
+      {9, backed_up_ms - 1000, true},    // newest: one second older is replaced
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string const target = "/policy" + std::to_string(++n);
+    std::string const existing = restored("/a/one", target);
+    fs_.cluster().write_file(existing, "kept");
+    fs_.cluster().set_times(existing, c.existing_mtime_ms, c.existing_mtime_ms);
+    // A directory already at a restored directory's path is merged into.
+    fs_.cluster().write_file(restored("/a/b/mine", target), "mine");
+    Object p = params(target);
+    p["existing_policy"] = c.policy;
+    handle(Value(p));
+    ASSERT_NE(channel_.response(), nullptr) << c.policy << ": " << channel_.error_message() << log_.text();
+    EXPECT_EQ(fs_.cluster().read_file(existing), c.replaced ? source_bytes("/a/one") : "kept") << target;
+    EXPECT_EQ(fs_.cluster().read_file(restored("/a/b/two", target)), source_bytes("/a/b/two")) << target;
+    EXPECT_EQ(fs_.cluster().read_file(restored("/a/b/mine", target)), "mine") << target;
+  }
+}
+
 TEST_F(Restore_Handler_Peer, FailoverMidWriteKeepsTheBytes)
 {
   fs_.cluster().set_rpc_option("ack_bytes", 4096);
