@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <new>
 
-#include "hadoop/common/utils.h"
 #include "hadoop/hdfs_client/hdfs_client_factory.h"
+#include "hadoop/servant/utils.h"
 #include "lumo/check.h"
 
 std::string hdfs_snapshot_path(const HDFS_Snapshot_Manager* mgr, const char* path)
@@ -39,15 +39,8 @@ MTF::IBackup_Callback_var HDFS_Backup_Callback_Factory::make()
   cb->set_cluster_info(info_);
   cb->set_snapshot_mgr(snap_mgr_);
 
-  HDFS_Client::Options opts;
-  opts.max_seconds_retry = info_.max_seconds_retry;
-  opts.rate_control_entries = info_.rate_limits.select(true);
   // Without a job (a connection test) nothing can cancel the reads.
-  if (act_ != nullptr) {
-    const Job_Activity* act = act_;
-    opts.is_canceled = [act]() { return is_job_canceled(act); };
-  }
-
+  HDFS_Client::Options const opts = job_hdfs_client_options(info_, act_);
   if (!cb->connect(info_.act_hdfs_host.c_str(), info_.act_hdfs_rpc_api_port, opts))
     return MTF::IBackup_Callback_var();
   return holder;

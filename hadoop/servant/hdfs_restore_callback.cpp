@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <new>
 
-#include "hadoop/common/utils.h"
 #include "hadoop/hdfs_client/hdfs_client_factory.h"
 #include "hadoop/servant/hdfs/hdfs_file_writer.h"
+#include "hadoop/servant/utils.h"
 
 namespace {
 
@@ -140,11 +140,7 @@ MTF::IRestore_Callback_var HDFS_Restore_Callback_Factory::make()
   MTF::IRestore_Callback_var held(cb);
   cb->set_cluster_info(info_);
   cb->set_replicas(replicas_);
-  HDFS_Client::Options opt;
-  opt.max_seconds_retry = info_.max_seconds_retry;
-  opt.rate_control_entries = info_.rate_limits.select(true);
-  const Job_Activity* act = act_;
-  opt.is_canceled = [act] { return is_job_canceled(act); };
+  HDFS_Client::Options const opt = job_hdfs_client_options(info_, act_);
   if (!cb->connect(info_.act_hdfs_host.c_str(), info_.act_hdfs_rpc_api_port, opt))
     return MTF::IRestore_Callback_var();
   return held;
