@@ -107,23 +107,14 @@ TEST_F(Agent_Restore, RestoresBytesOwnersModesAndTimesWithCappedReplication)
 TEST_F(Agent_Restore, ConversionsAndExistingFilePoliciesPlaceWhatTheJobAsks)
 {
   std::string const two = seeded("/data/a/b/two").content;
-  struct Conversion {
-    const char* target;
-    Object conversion;
-    const char* present;
-    const char* absent;
-  } const conversions[] = {
-      {"/strip", Object{{"type", "strip"}, {"location", "/strip"}, {"value", 2}}, "/strip/b/two", "/strip/a"},
-      {"/moved", Object{{"type", "transform"}, {"location", "/moved"}, {"value", Object{{"/data/a", "/x"}}}},
-       "/moved/x/b/two", "/moved/data/a"},
-  };
-  for (const Conversion& c : conversions) {
+  for (const auto& c : servant_test::conversion_cases("/data")) {
     Object p = params(c.target);
     p["path_converter_params"] = c.conversion;
     Agent_Run run = restore(p);
     ASSERT_EQ(run.exit, 0) << c.target << ": " << run.err;
     EXPECT_TRUE(fs_.cluster().read_file(c.present) == two) << c.target;
     EXPECT_FALSE(fs_.cluster().exists(c.absent)) << c.target;
+    EXPECT_FALSE(fs_.cluster().exists(c.target + "/a")) << c.target;
   }
 
   const Seeded& one = seeded("/data/a/one");

@@ -147,30 +147,15 @@ TEST_F(Restore_Handler_Peer, SelectionRestoresOnlyWhatItNames)
 
 TEST_F(Restore_Handler_Peer, ConversionsPlaceEntriesWhereTheJobAsks)
 {
-  // The set holds <src>/a/one, <src>/a/b/two and <src>/a/zero; <src> has
-  // this many components.
-  std::size_t depth = 0;
-  for (char c : env_.src)
-    depth += c == '/';
-  struct Case {
-    const char* target;
-    Object conversion;
-    const char* present;
-    const char* absent;
-  } const cases[] = {
-      {"/strip", Object{{"type", "strip"}, {"location", "/strip"}, {"value", static_cast<int>(depth + 1)}},
-       "/strip/b/two", "/strip/a"},
-      {"/moved", Object{{"type", "transform"}, {"location", "/moved"}, {"value", Object{{env_.src + "/a", "/x"}}}},
-       "/moved/x/b/two", "/moved/a"},
-  };
-  for (const auto& c : cases) {
+  // The set holds <src>/a/one, <src>/a/b/two and <src>/a/zero.
+  for (const auto& c : servant_test::conversion_cases(env_.src)) {
     Object p = params(c.target);
     p["path_converter_params"] = c.conversion;
     handle(Value(p));
     ASSERT_NE(channel_.response(), nullptr) << c.target << ": " << channel_.error_message() << log_.text();
     EXPECT_EQ(fs_.cluster().read_file(c.present), source_bytes("/a/b/two")) << c.target;
     EXPECT_FALSE(fs_.cluster().exists(c.absent)) << c.target;
-    EXPECT_FALSE(fs_.cluster().exists(restored("/a/b/two", c.target))) << c.target;
+    EXPECT_FALSE(fs_.cluster().exists(c.target + "/a")) << c.target;
   }
 }
 

@@ -55,4 +55,17 @@ Object restore_request(const Object& cluster, const std::string& definition, con
                 {"uri_prefix", place.uri_prefix}};
 }
 
+std::vector<Conversion_Case> conversion_cases(const std::string& dir)
+{
+  int components = 1;  // "a"
+  for (char c : dir)
+    components += c == '/';
+  return {
+      {"/strip", Object{{"type", "strip"}, {"location", "/strip"}, {"value", components}}, "/strip/b/two",
+       "/strip" + dir + "/a"},
+      {"/moved", Object{{"type", "transform"}, {"location", "/moved"}, {"value", Object{{dir + "/a", "/x"}}}},
+       "/moved/x/b/two", "/moved" + dir + "/a"},
+  };
+}
+
 }  // namespace servant_test

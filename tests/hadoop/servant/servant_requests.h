@@ -32,6 +32,19 @@ json_spirit::Object backup_request(const json_spirit::Object& cluster, const std
 json_spirit::Object restore_request(const json_spirit::Object& cluster, const std::string& definition,
                                     const Set_Place& place, std::int64_t seq, const std::string& target);
 
+// A "path_converter_params" of a restore into `target`, and where it puts
+// the file <dir>/a/b/two of a set (`present`) and where that file's
+// directory must not appear (`absent`).
+struct Conversion_Case {
+  std::string target;
+  json_spirit::Object conversion;
+  std::string present;
+  std::string absent;
+};
+
+// Stripping every component up to <dir>/a, and moving <dir>/a to /x.
+std::vector<Conversion_Case> conversion_cases(const std::string& dir);
+
 }  // namespace servant_test
 
 #endif
