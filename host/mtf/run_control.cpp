@@ -8,7 +8,7 @@ namespace MTF {
 
 Run_Control::Run_Control(const Event_Handler_var& handler, unsigned walkers)
   : handler_(handler), failed_(false), canceled_(false), walkers_left_(walkers),
-    total_bytes_(0), total_files_(0), done_bytes_(0), done_files_(0), last_percent_(-1),
+    total_bytes_(0), total_files_(0), done_bytes_(0), done_files_(0), last_percent_(-1), complete_(false),
     start_(std::chrono::steady_clock::now()), last_report_(start_)
 {
 }
@@ -52,6 +52,7 @@ void Run_Control::finish(bool ok)
 {
   std::lock_guard<std::mutex> guard(mutex_);
   if (ok) {
+    complete_ = true;
     walkers_left_ = 0;
     done_bytes_ = total_bytes_;
     done_files_ = total_files_;
@@ -73,7 +74,7 @@ void Run_Control::report(bool force)
   bool by_count = handler_->report_mode() == Event_Handler::PRM_FILE_COUNT;
   std::uint64_t total = by_count ? total_files_ : total_bytes_;
   std::uint64_t done = by_count ? done_files_ : done_bytes_;
-  int percent = total == 0 ? 100 : static_cast<int>(done >= total ? 100 : done * 100 / total);
+  int percent = total == 0 ? (complete_ ? 100 : 0) : static_cast<int>(done >= total ? 100 : done * 100 / total);
   auto now = std::chrono::steady_clock::now();
   if (!force && percent == last_percent_ && now - last_report_ < std::chrono::seconds(1))
     return;

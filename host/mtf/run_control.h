@@ -49,6 +49,10 @@ private:
   std::uint64_t done_bytes_;
   std::uint64_t done_files_;
   int last_percent_;
+  // Set by a successful finish: only then does a run of nothing count as
+  // done (a run stopped while its walkers were still counting may have a
+  // total of 0 too).
+  bool complete_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_report_;
 };

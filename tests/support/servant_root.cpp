@@ -26,6 +26,15 @@ std::string Servant_Root::var_dir() const { return dir_.path() + "/var/opt/kelvo
 
 std::string Servant_Root::conf_path() const { return etc_dir() + "/servant/hadoop/svc.conf"; }
 
+void Servant_Root::use_conf(const std::string& source)
+{
+  std::ifstream in(source, std::ios::binary);
+  std::ofstream out(conf_path(), std::ios::trunc | std::ios::binary);
+  out << in.rdbuf();
+  if (!in || !out)
+    throw std::runtime_error("cannot copy " + source + " to " + conf_path());
+}
+
 void Servant_Root::bind(const std::string& method, const std::string& dll, const std::string& factory,
                         const std::map<std::string, std::string>& args)
 {

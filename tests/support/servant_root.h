@@ -26,6 +26,10 @@ class Servant_Root {
 public:
   explicit Servant_Root(const std::string& component = "agent");
 
+  // Replaces svc.conf with a copy of `source` (the shipped one, for a test
+  // of what the product configures); a later `bind` writes its own again.
+  void use_conf(const std::string& source);
+
   // Adds a record and rewrites svc.conf.
   void bind(const std::string& method, const std::string& dll, const std::string& factory,
             const std::map<std::string, std::string>& args = {});

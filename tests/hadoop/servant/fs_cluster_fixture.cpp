@@ -38,4 +38,16 @@ json_spirit::Object FS_Cluster::record() const
   return r;
 }
 
+std::string fail_over_during(fakehdfs::Fake_Cluster& cluster, const std::string& op, std::int64_t after_bytes,
+                             const std::string& to, const std::string& path)
+{
+  fakehdfs::Fault f;
+  f.op = op;
+  f.path = path;
+  f.after_bytes = after_bytes;
+  f.error = 255;
+  f.flip_to = to;
+  return cluster.add_fault(f);
+}
+
 }  // namespace fs_test

@@ -31,6 +31,13 @@ private:
   std::unique_ptr<fakehdfs::Namenode_Http_Peer> http_;
 };
 
+// Fails the `op` ("read", "write") calls below `path` (everywhere when
+// empty) once `after_bytes` bytes went through, with the errno of a lost
+// NameNode, and makes `to` the active NameNode then: a failover in the
+// middle of a file. Returns the fault's id.
+std::string fail_over_during(fakehdfs::Fake_Cluster& cluster, const std::string& op, std::int64_t after_bytes,
+                             const std::string& to, const std::string& path = std::string());
+
 }  // namespace fs_test
 
 #endif

@@ -19,11 +19,9 @@
 #include "hadoop/servant/hdfs_backup_handler.h"
 #include "host/job/job_activity.h"
 #include "host/mtf/pool_lookup.h"
-#include "mtf_backup/mtf_restore.h"
-#include "testing/localfs/local_restore_callback.h"
-#include "testing/localfs/tree_tools.h"
 #include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/hadoop/servant/set_contents.h"
 #include "tests/support/json_rpc_capture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
@@ -37,28 +35,6 @@ namespace {
 
 const char* const POOL = "pool-1";
 const char* const URI_PREFIX = "host-1/res-1/act-1";
-
-std::string read_local(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Deterministic bytes that do not repeat within a buffer.
-std::string pattern(std::size_t size, unsigned seed)
-{
-  std::string out(size, '\0');
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (char& c : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return out;
-}
 
 class Backup_Handler_Peer : public ::testing::Test {
 protected:
@@ -84,25 +60,7 @@ protected:
 
   Object params(bool snapshot, std::uint64_t channels)
   {
-    return Object{{"pool_uuid", POOL},
-                  {"device_uuid", "dev-1"},
-                  {"host_uuid", "host-1"},
-                  {"minor_resource_id", "res-1"},
-                  {"definition_uuid", DEF},
-                  {"uuid", "set-1"},
-                  {"subtype", "full"},
-                  {"last_seq", 0},
-                  {"metadata", Object{{"job", "hdfs"}}},
-                  {"entries", Array{Value("/data")}},
-                  {"inclusion", Array()},
-                  {"exclusion", Array()},
-                  {"cluster_info", fs_.record()},
-                  {"snapshot", snapshot},
-                  {"channels", channels},
-                  {"storage_reserved_bytes", 0},
-                  {"storage_reserved_percent", 0},
-                  {"uri_prefix", URI_PREFIX},
-                  {"env", Object{{"component", "agent"}}}};
+    return servant_test::backup_request(fs_.record(), DEF, servant_test::Set_Place(), snapshot, channels);
   }
 
   int handle(const Object& p)
@@ -114,23 +72,7 @@ protected:
   // The backup set restored into a fresh directory: relative path -> content.
   std::map<std::string, std::string> restored(std::size_t channels)
   {
-    std::string const dst = tmp_ / ("dst" + std::to_string(++restores_));
-    EXPECT_EQ(::mkdir(dst.c_str(), 0755), 0);
-    MTF_Restore r(MTF::Event_Handler_var(new MTF::Event_Handler), MTF::Log_Callback_var());
-    r.pool_uuid(POOL, false);
-    r.backup_uri_prefix(URI_PREFIX);
-    r.backup_minor_resource_id("res-1");
-    r.target_location(dst);
-    r.seq(1);
-    r.channel_num(channels);  // as many as the set was written with
-    r.concurrent(1);
-    r.callback_factory(MTF::IRestore_Callback_Factory_var(new localfs::Local_Restore_Callback_Factory));
-    EXPECT_TRUE(r.restore("")) << log_.text();
-    std::map<std::string, std::string> out;
-    for (const auto& kv : localfs::describe_tree(dst, false))
-      if (kv.second.rfind("F ", 0) == 0)
-        out[kv.first] = read_local(dst + "/" + kv.first);
-    return out;
+    return servant_test::read_set(servant_test::Set_Place(), 1, channels, tmp_ / ("dst" + std::to_string(++restores_)));
   }
 
   std::size_t ops(const std::string& op)
@@ -169,7 +111,7 @@ protected:
 TEST_F(Backup_Handler_Peer, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTree)
 {
   fakehdfs::Fake_Cluster& fs = fs_.cluster();
-  std::string const big = pattern(3u << 20, 7);
+  std::string const big = servant_test::pattern(3u << 20, 7);
   fs.write_file("/data/a/f", "before");
   fs.write_file("/data/big.bin", big);
   for (int i = 0; i < 8; ++i)
@@ -213,16 +155,10 @@ TEST_F(Backup_Handler_Peer, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTre
   EXPECT_EQ(ops("CREATESNAPSHOT"), 1u);
   EXPECT_EQ(ops("DELETESNAPSHOT"), 1u);
 
-  std::map<std::string, std::string> const set = restored(4);
   std::map<std::string, std::string> expected{{"data/a/f", "before"}, {"data/big.bin", big}};
   for (int i = 0; i < 8; ++i)
     expected["data/d" + std::to_string(i % 3) + "/small" + std::to_string(i)] = std::string(100 + i, 'a' + i);
-  EXPECT_EQ(set.size(), expected.size());
-  for (const auto& kv : expected) {
-    auto it = set.find(kv.first);
-    ASSERT_NE(it, set.end()) << kv.first;
-    EXPECT_TRUE(it->second == kv.second) << kv.first;
-  }
+  servant_test::expect_files(expected, restored(4));
 }
 
 TEST_F(Backup_Handler_Peer, FailuresAnswerAsDocumentedAndLeaveNoSnapshot)
@@ -267,20 +203,14 @@ TEST_F(Backup_Handler_Peer, FailuresAnswerAsDocumentedAndLeaveNoSnapshot)
 
 TEST_F(Backup_Handler_Peer, NameNodeFailoverMidFileKeepsTheBytes)
 {
-  std::string const big = pattern(2u << 20, 3);
+  std::string const big = servant_test::pattern(2u << 20, 3);
   fs_.cluster().write_file("/data/big.bin", big);
   fs_.cluster().allow_snapshot("/data");
-  fakehdfs::Fault f;
-  f.op = "read";
-  f.after_bytes = 1 << 20;
-  f.flip_to = "nn2";
-  fs_.cluster().add_fault(f);
+  fs_test::fail_over_during(fs_.cluster(), "read", 1 << 20, "nn2");
   handle(params(true, 1));
   ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
   EXPECT_EQ(ops("CREATESNAPSHOT"), ops("DELETESNAPSHOT"));
-  std::map<std::string, std::string> const set = restored(1);
-  ASSERT_EQ(set.count("data/big.bin"), 1u);
-  EXPECT_TRUE(set.at("data/big.bin") == big);
+  servant_test::expect_files({{"data/big.bin", big}}, restored(1));
 }
 
 TEST_F(Backup_Handler_Peer, BadRequestsAreRefused)

@@ -18,6 +18,7 @@
 #include "testing/localfs/tree_tools.h"
 #include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/hadoop/servant/servant_requests.h"
 #include "tests/host/mtf/set_test_env.h"
 #include "tests/support/json_rpc_capture.h"
 #include "tests/support/log_capture.h"
@@ -58,25 +59,7 @@ protected:
 
   Object params(const std::string& target = "/restore")
   {
-    return Object{
-        {"target_location", target},
-        {"definition_uuid", DEF_UUID},
-        {"path_converter_params", Object{{"type", "none"}}},
-        {"existing_policy", 7},
-        {"cluster_info", fs_.record()},
-        {"standalone", false},
-        {"restore_type", "HDFS"},
-        {"clear_hive_partitions", true},
-        {"max_seconds_retry", 30},
-        {"replicas", 2},
-        {"env", Object{{"component", "agent"}}},
-        {"pool_uuid", set_test::POOL_UUID},
-        {"backup_host_uuid", "host-1"},
-        {"backup_minor_resource_id", set_test::BASE},
-        {"incarnation", 1},
-        {"backup_seq", 1},
-        {"uri_prefix", set_test::URI_PREFIX},
-    };
+    return servant_test::restore_request(fs_.record(), DEF_UUID, servant_test::Set_Place(), 1, target);
   }
 
   int handle(const Value& params)
@@ -164,30 +147,15 @@ TEST_F(Restore_Handler_Peer, SelectionRestoresOnlyWhatItNames)
 
 TEST_F(Restore_Handler_Peer, ConversionsPlaceEntriesWhereTheJobAsks)
 {
-  // The set holds <src>/a/one, <src>/a/b/two and <src>/a/zero; <src> has
-  // this many components.
-  std::size_t depth = 0;
-  for (char c : env_.src)
-    depth += c == '/';
-  struct Case {
-    const char* target;
-    Object conversion;
-    const char* present;
-    const char* absent;
-  } const cases[] = {
-      {"/strip", Object{{"type", "strip"}, {"location", "/strip"}, {"value", static_cast<int>(depth + 1)}},
-       "/strip/b/two", "/strip/a"},
-      {"/moved", Object{{"type", "transform"}, {"location", "/moved"}, {"value", Object{{env_.src + "/a", "/x"}}}},
-       "/moved/x/b/two", "/moved/a"},
-  };
-  for (const auto& c : cases) {
+  // The set holds <src>/a/one, <src>/a/b/two and <src>/a/zero.
+  for (const auto& c : servant_test::conversion_cases(env_.src)) {
     Object p = params(c.target);
     p["path_converter_params"] = c.conversion;
     handle(Value(p));
     ASSERT_NE(channel_.response(), nullptr) << c.target << ": " << channel_.error_message() << log_.text();
     EXPECT_EQ(fs_.cluster().read_file(c.present), source_bytes("/a/b/two")) << c.target;
     EXPECT_FALSE(fs_.cluster().exists(c.absent)) << c.target;
-    EXPECT_FALSE(fs_.cluster().exists(restored("/a/b/two", c.target))) << c.target;
+    EXPECT_FALSE(fs_.cluster().exists(c.target + "/a")) << c.target;
   }
 }
 
@@ -227,13 +195,7 @@ TEST_F(Restore_Handler_Peer, ExistingFilePoliciesKeepOrReplaceWhatIsThere)
 TEST_F(Restore_Handler_Peer, FailoverMidWriteKeepsTheBytes)
 {
   fs_.cluster().set_rpc_option("ack_bytes", 4096);
-  fakehdfs::Fault f;
-  f.op = "write";
-  f.path = restored("/a/one");
-  f.after_bytes = 100000;
-  f.error = 255;
-  f.flip_to = "nn2";
-  fs_.cluster().add_fault(f);
+  fs_test::fail_over_during(fs_.cluster(), "write", 100000, "nn2", restored("/a/one"));
   handle(Value(params()));
   ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
   EXPECT_EQ(fs_.cluster().read_file(restored("/a/one")), source_bytes("/a/one"));

@@ -248,6 +248,28 @@ TEST(Run_Faults, CancelingStopsBackupAndRestore)
   EXPECT_LT(localfs::describe_tree(env.dst + env.src, false).size(), 6u);
 }
 
+TEST(Run_Faults, ARunCanceledBeforeItsDataNeverReportsCompletion)
+{
+  // The job side shows the last percentage it was given: a run stopped
+  // before it knew its size must not look finished.
+  Set_Test_Env env;
+  make_files(env, 6, 200000);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  Backup_Options bo;
+  bo.channels = 2;
+  Restore_Options ro;
+  ro.channels = 1;
+  auto* bh = new set_test::Recording_Handler;
+  auto* rh = new set_test::Recording_Handler;
+  MTF::Event_Handler_var const backup_handler(bh), restore_handler(rh);
+  bh->cancel_after = 0;
+  rh->cancel_after = 0;
+  EXPECT_FALSE(env.backup({env.src}, new localfs::Local_Backup_Callback_Factory, backup_handler, bo).ok);
+  EXPECT_FALSE(env.restore(env.dst, new localfs::Local_Restore_Callback_Factory, restore_handler, ro));
+  EXPECT_LT(bh->last_percent.load(), 100);
+  EXPECT_LT(rh->last_percent.load(), 100);
+}
+
 TEST(Run_Faults, FilterLeavesOutExcludedEntries)
 {
   Set_Test_Env env;

@@ -2,27 +2,19 @@
 // -> starter -> module handler, against the NameNode HTTP peer.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <future>
-#include <sstream>
 
-#include "host/json/json_text.h"
-#include "testing/peer_support/peer_process.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/host/programs/agent/agent_runner.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/servant_root.h"
 
 using json_spirit::Array;
 using json_spirit::Object;
 using json_spirit::Value;
+using agent_test::Agent_Run;
 
 namespace {
-
-struct Agent_Run {
-  int exit = -1;
-  Value out;        // standard output as JSON
-  std::string err;  // standard error
-};
 
 class Agent_Servant : public ::testing::Test {
 protected:
@@ -36,26 +28,7 @@ protected:
 
   Agent_Run agent(const std::string& method, const Object& params)
   {
-    static int serial = 0;
-    std::string const tag = std::to_string(++serial);
-    std::string const params_file = root_.root() + "/params." + tag + ".json";
-    std::string const err_file = root_.root() + "/agent." + tag + ".err";
-    std::ofstream(params_file) << JSON_Dump(Value(params), true).str();
-    test_peers::Peer_Process p;
-    Agent_Run run;
-    if (!p.start({std::string(HADOOP_BINARY_DIR) + "/agent", "-l", "debug", "servant", method, params_file}, {},
-                 err_file))
-      return run;
-    std::string text, line;
-    while (p.read_line(line, 120000))
-      text += line + "\n";
-    run.exit = p.wait_exit(120000);
-    EXPECT_TRUE(loads_json(text, run.out)) << text;
-    std::ifstream err(err_file);
-    std::stringstream ss;
-    ss << err.rdbuf();
-    run.err = ss.str();
-    return run;
+    return agent_test::run_agent_servant(root_.root(), method, params);
   }
 
   Object fs_params(Object params, Object env = Object{{"component", "agent"}})

@@ -1,0 +1,61 @@
+#ifndef TESTS_HADOOP_SERVANT_AGENT_CLUSTER_FIXTURE_H
+#define TESTS_HADOOP_SERVANT_AGENT_CLUSTER_FIXTURE_H
+
+// The whole process road of the "hadoop" servant: requests go through the
+// `agent` program, which starts `starter` with the shipped svc.conf, which
+// loads libhadoop.so, which loads libfakehdfs.so through the libhdfs.conf of
+// the test's private product root. The fake cluster (two NameNodes) is
+// served over WebHDFS and JMX by the NameNode HTTP peer. The root also holds
+// a pool table naming a local storage pool, and the job's activity record,
+// which the test maps as the job side does.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/job/job_activity.h"
+#include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/hadoop/servant/servant_requests.h"
+#include "tests/host/programs/agent/agent_runner.h"
+#include "tests/support/servant_root.h"
+
+namespace agent_e2e {
+
+class Agent_Cluster : public ::testing::Test {
+protected:
+  Agent_Cluster();
+
+  agent_test::Agent_Run agent(const std::string& method, const json_spirit::Object& params);
+
+  json_spirit::Object backup_params(bool snapshot, std::uint64_t channels,
+                                    const std::vector<std::string>& entries = {"/data"});
+  json_spirit::Object restore_params(const std::string& target, std::int64_t seq);
+
+  // The set with sequence number `seq`, read back in this process.
+  std::map<std::string, std::string> read_set(std::uint32_t seq, std::size_t channels);
+  // The data file of channel `channel` of the set with sequence number `seq`.
+  std::string data_file(std::uint32_t seq, std::uint32_t channel) const;
+
+  // Requests of `op` the NameNode HTTP peer answered with 200.
+  std::size_t ops(const std::string& op);
+
+  test_support::Servant_Root root_;
+  fs_test::FS_Cluster fs_;
+  Job_Activity_Handle act_;
+
+private:
+  servant_test::Set_Place const place_;
+  std::string const pool_;
+  std::string const definition_ = "def-e2e";
+  int reads_ = 0;
+};
+
+// True when an error's data (as the agent prints it) carries alert `id`.
+bool has_alert(const json_spirit::Value& data, std::uint64_t id);
+
+}  // namespace agent_e2e
+
+#endif

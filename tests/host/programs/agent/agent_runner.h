@@ -1,0 +1,31 @@
+#ifndef TESTS_HOST_PROGRAMS_AGENT_AGENT_RUNNER_H
+#define TESTS_HOST_PROGRAMS_AGENT_AGENT_RUNNER_H
+
+// Runs the real `agent` program for end-to-end suites:
+//
+//   agent -l debug servant METHOD PARAMS_FILE
+//
+// The params are written to a file in `work_dir`; the child inherits this
+// process's environment (VANTREL3_ROOT of the test's product root
+// included). Every wait is bounded.
+
+#include <string>
+
+#include "host/json/value.h"
+
+namespace agent_test {
+
+struct Agent_Run {
+  int exit = -1;
+  json_spirit::Value out;  // standard output as JSON: the result, or the error's data
+  std::string err;         // standard error: the agent's log with the servant's lines
+
+  bool logged(const std::string& text) const { return err.find(text) != std::string::npos; }
+};
+
+Agent_Run run_agent_servant(const std::string& work_dir, const std::string& method,
+                            const json_spirit::Object& params);
+
+}  // namespace agent_test
+
+#endif
