@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Backup and restore throughput of the "hadoop" servant through `agent`,
+# beside tar of the same tree on the same disk, measured in the same run.
+#
+#   bench/hdfs_servant_bench.sh [backup|restore|all] [--build-dir DIR]
+#       [--trees large,small] [--channels 1,4] [--work-dir DIR] [--scale F]
+#
+# Trees, written into the fake cluster (its tree/ directory is what tar reads):
+#   large  4 files of 512 MiB
+#   small  20,000 files of 4 KiB in 200 directories
+# --scale F multiplies the sizes (large) and counts (small), e.g. 0.01 for a
+# quick check.
+#
+# Conditions: nothing is dropped from the page cache (that needs privileges
+# the benchmark does not assume): the tree is warm from being written, ours
+# runs first and tar right after, both warm. The backup-set writer syncs its
+# files before it reports success, so the tar archive is synced too
+# ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
+# (a snapshot of the fake cluster is a full copy, unlike a real NameNode's).
+# Peak RSS is the largest VmHWM of the servant process (the `starter` child
+# of agent, which does the work), read from /proc every 0.1 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=all build_dir=build/default trees=large,small channel_list=1,4 work_parent=${TMPDIR:-/tmp} scale=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    backup | restore | all) mode=$1 ;;
+    --build-dir) build_dir=${2:?}; shift ;;
+    --trees) trees=${2:?}; shift ;;
+    --channels) channel_list=${2:?}; shift ;;
+    --work-dir) work_parent=${2:?}; shift ;;
+    --scale) scale=${2:?}; shift ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+[[ $scale =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "--scale takes a number" >&2; exit 2; }
+
+HP_BUILD=$(cd "$build_dir" && pwd)
+HP_POLL_SECONDS=0.1
+HP_QUIET_PROGRESS=1
+# shellcheck source=scripts/lib/hadoop_peers.sh
+source scripts/lib/hadoop_peers.sh
+
+scaled() { awk -v n="$1" -v f="$scale" 'BEGIN {v = int(n * f); print (v < 1 ? 1 : v)}'; }
+
+# tree name -> "count size dirs"
+tree_shape() {
+  case $1 in
+    large) echo "4 $(scaled $((512 << 20))) 1" ;;
+    small) echo "$(scaled 20000) 4096 200" ;;
+    *) hp_die "unknown tree '$1' (large or small)" ;;
+  esac
+}
+
+# Needs the tree, one backup set, a tar archive and, for restores, the
+# restored tree and tar's extraction, plus a tenth for file system overhead.
+check_disk() {
+  local need=0 t count size dirs copies=3
+  [ "$mode" = backup ] || copies=5
+  for t in ${trees//,/ }; do
+    read -r count size dirs <<<"$(tree_shape "$t")"
+    local n=$(((count * (size > 4096 ? size : 4096)) * copies * 11 / 10))
+    [ "$n" -gt "$need" ] && need=$n
+  done
+  local avail=$(($(df -Pk "$work_parent" | awk 'NR == 2 {print $4}') * 1024))
+  if [ "$avail" -lt "$need" ]; then
+    echo "not enough free disk in $work_parent: the benchmark needs about $((need >> 20)) MiB" \
+      "(tree, backup set, tar copies), $((avail >> 20)) MiB are free; use --work-dir or --scale" >&2
+    exit 1
+  fi
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+per_s() { awk -v n="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.0f", n / s; else print "-"}'; }
+
+timed() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@"
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}'
+}
+
+rows=()
+row() { rows+=("$(printf '%-6s %-8s %-11s %8s %9s %9s %8s %8s %9s' "$@")"); }
+
+bench_tree() {
+  local t=$1 count size dirs files bytes c
+  read -r count size dirs <<<"$(tree_shape "$t")"
+  echo "==> tree $t: $count files of $size bytes in $dirs directories" >&2
+  hp_fill_tree files "/$t" --count "$count" --size "$size" --dirs "$dirs" >/dev/null
+  files=$count
+  bytes=$((count * size))
+  local tar_file=$HP_WORK/$t.tar untar=$HP_WORK/untar
+
+  for c in ${channel_list//,/ }; do
+    rm -rf -- "${HP_POOL:?}"/*
+    hp_new_activity "bench-$t-$c-b"
+    hp_backup_params "$HP_WORK/b.json" "bench-$t-$c-b" "/$t" "$c" none false
+    echo "    backup, $c channel(s)" >&2
+    hp_run_agent hadoop.backup "$HP_WORK/b.json" "bench-$t-$c-b" "$HP_WORK/b.reply" >&2
+    local bs=$HP_SECONDS brss=$HP_PEAK_RSS_KB
+    [ "$mode" = restore ] || row "$t" backup "ours ${c}ch" "$bs" "$(hp_rate "$bytes" "$bs")" \
+      "$(per_s "$files" "$bs")" "" "" "$((brss / 1024))"
+    if [ "$mode" != backup ]; then
+      hp_new_activity "bench-$t-$c-r"
+      hp_restore_params "$HP_WORK/r.json" "bench-$t-$c-r" /restored "$c"
+      echo "    restore, $c channel(s)" >&2
+      hp_run_agent hadoop.restore "$HP_WORK/r.json" "bench-$t-$c-r" "$HP_WORK/r.reply" >&2
+      local rs=$HP_SECONDS rrss=$HP_PEAK_RSS_KB
+      hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
+      rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
+      row "$t" restore "ours ${c}ch" "$rs" "$(hp_rate "$bytes" "$rs")" "$(per_s "$files" "$rs")" \
+        "" "" "$((rrss / 1024))"
+      restore_s[$c]=$rs
+    fi
+    backup_s[$c]=$bs
+  done
+  rm -rf -- "${HP_POOL:?}"/*
+
+  echo "    tar -cf, tar -xf" >&2
+  local tar_raw tar_sync untar_s
+  tar_raw=$(timed tar -cf "$tar_file" -C "$HP_CLUSTER/tree" "$t")
+  rm -f -- "$tar_file"
+  tar_sync=$(timed bash -c 'tar -cf "$1" -C "$2" "$3" && sync "$1"' _ "$tar_file" "$HP_CLUSTER/tree" "$t")
+  mkdir -p "$untar"
+  untar_s=$(timed tar -xf "$tar_file" -C "$untar")
+  rm -rf -- "$tar_file" "$untar"
+  if [ "$mode" != restore ]; then
+    row "$t" backup "tar" "$tar_raw" "$(hp_rate "$bytes" "$tar_raw")" "$(per_s "$files" "$tar_raw")"
+    row "$t" backup "tar+sync" "$tar_sync" "$(hp_rate "$bytes" "$tar_sync")" "$(per_s "$files" "$tar_sync")"
+    for c in ${channel_list//,/ }; do
+      row "$t" backup "ratio ${c}ch" "" "" "" "$(ratio "$tar_sync" "${backup_s[$c]}")" \
+        "$(ratio "$tar_raw" "${backup_s[$c]}")"
+    done
+  fi
+  if [ "$mode" != backup ]; then
+    row "$t" restore "tar -xf" "$untar_s" "$(hp_rate "$bytes" "$untar_s")" "$(per_s "$files" "$untar_s")"
+    for c in ${channel_list//,/ }; do
+      row "$t" restore "ratio ${c}ch" "" "" "" "" "$(ratio "$untar_s" "${restore_s[$c]}")"
+    done
+  fi
+  rm -rf -- "$HP_CLUSTER/tree/$t" "$HP_CLUSTER/meta/$t" "$HP_CLUSTER/meta/:$t"
+}
+
+check_disk
+hp_setup "$work_parent"
+declare -A backup_s restore_s
+for t in ${trees//,/ }; do
+  bench_tree "$t"
+done
+
+echo
+echo "hdfs servant benchmark ($mode), build $HP_BUILD, work dir on $(df -P "$work_parent" | awk 'NR == 2 {print $1}')"
+printf '%-6s %-8s %-11s %8s %9s %9s %8s %8s %9s\n' tree step who seconds MB/s files/s "x tar+s" "x tar" "RSS MiB"
+printf '%s\n' "${rows[@]}"
+echo "ratios: tar's time over ours (above 1 is faster than tar); RSS: peak of the servant process"
