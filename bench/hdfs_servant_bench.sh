@@ -17,8 +17,11 @@
 # files before it reports success, so the tar archive is synced too
 # ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
 # (a snapshot of the fake cluster is a full copy, unlike a real NameNode's).
-# Peak RSS is the largest VmHWM of the servant process (the `starter` child
-# of agent, which does the work), read from /proc every 0.1 s.
+# Peak RSS: "RSS" is the maximum resident set size that wait4(2) reports for
+# agent through /usr/bin/time -f %M; it covers the children agent waited
+# for, so it is the larger of agent's and its servant's (the `starter`
+# child, which does the work). "VmHWM" is the largest peak RSS read from
+# /proc for the agent's process tree every 0.1 s, as a check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,6 +46,17 @@ HP_POLL_SECONDS=0.1
 HP_QUIET_PROGRESS=1
 # shellcheck source=scripts/lib/hadoop_peers.sh
 source scripts/lib/hadoop_peers.sh
+[ -x /usr/bin/time ] || hp_die "/usr/bin/time is missing (scripts/install-deps.sh installs it)"
+
+# Runs the agent under /usr/bin/time; sets RUN_S, RUN_RSS (MiB, wait4) and
+# RUN_HWM (MiB, /proc).
+run_timed() {
+  HP_AGENT_PREFIX=(/usr/bin/time -f %M -o "$HP_WORK/maxrss")
+  hp_run_agent "$@" >&2
+  RUN_S=$HP_SECONDS
+  RUN_RSS=$(($(tail -n 1 "$HP_WORK/maxrss") / 1024))
+  RUN_HWM=$((HP_PEAK_RSS_KB / 1024))
+}
 
 scaled() { awk -v n="$1" -v f="$scale" 'BEGIN {v = int(n * f); print (v < 1 ? 1 : v)}'; }
 
@@ -85,7 +99,13 @@ timed() {
 }
 
 rows=()
-row() { rows+=("$(printf '%-6s %-8s %-11s %8s %9s %9s %8s %8s %9s' "$@")"); }
+FORMAT='%-6s %-8s %-11s %8s %9s %9s %8s %8s %8s %8s'
+# shellcheck disable=SC2059
+row() {
+  local cells=("$@")
+  while [ ${#cells[@]} -lt 10 ]; do cells+=(""); done
+  rows+=("$(printf "$FORMAT" "${cells[@]}")")
+}
 
 bench_tree() {
   local t=$1 count size dirs files bytes c
@@ -101,20 +121,20 @@ bench_tree() {
     hp_new_activity "bench-$t-$c-b"
     hp_backup_params "$HP_WORK/b.json" "bench-$t-$c-b" "/$t" "$c" none false
     echo "    backup, $c channel(s)" >&2
-    hp_run_agent hadoop.backup "$HP_WORK/b.json" "bench-$t-$c-b" "$HP_WORK/b.reply" >&2
-    local bs=$HP_SECONDS brss=$HP_PEAK_RSS_KB
+    run_timed hadoop.backup "$HP_WORK/b.json" "bench-$t-$c-b" "$HP_WORK/b.reply"
+    local bs=$RUN_S
     [ "$mode" = restore ] || row "$t" backup "ours ${c}ch" "$bs" "$(hp_rate "$bytes" "$bs")" \
-      "$(per_s "$files" "$bs")" "" "" "$((brss / 1024))"
+      "$(per_s "$files" "$bs")" "" "" "$RUN_RSS" "$RUN_HWM"
     if [ "$mode" != backup ]; then
       hp_new_activity "bench-$t-$c-r"
       hp_restore_params "$HP_WORK/r.json" "bench-$t-$c-r" /restored "$c"
       echo "    restore, $c channel(s)" >&2
-      hp_run_agent hadoop.restore "$HP_WORK/r.json" "bench-$t-$c-r" "$HP_WORK/r.reply" >&2
-      local rs=$HP_SECONDS rrss=$HP_PEAK_RSS_KB
-      hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
+      run_timed hadoop.restore "$HP_WORK/r.json" "bench-$t-$c-r" "$HP_WORK/r.reply"
+      local rs=$RUN_S
+      hp_compare_trees "/$t" "/restored/$t" >&2 || hp_die "restored tree differs from /$t"
       rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
       row "$t" restore "ours ${c}ch" "$rs" "$(hp_rate "$bytes" "$rs")" "$(per_s "$files" "$rs")" \
-        "" "" "$((rrss / 1024))"
+        "" "" "$RUN_RSS" "$RUN_HWM"
       restore_s[$c]=$rs
     fi
     backup_s[$c]=$bs
@@ -155,6 +175,8 @@ done
 
 echo
 echo "hdfs servant benchmark ($mode), build $HP_BUILD, work dir on $(df -P "$work_parent" | awk 'NR == 2 {print $1}')"
-printf '%-6s %-8s %-11s %8s %9s %9s %8s %8s %9s\n' tree step who seconds MB/s files/s "x tar+s" "x tar" "RSS MiB"
+# shellcheck disable=SC2059
+printf "$FORMAT\n" tree step who seconds MB/s files/s "x tar+s" "x tar" "RSS MiB" "VmHWM"
 printf '%s\n' "${rows[@]}"
-echo "ratios: tar's time over ours (above 1 is faster than tar); RSS: peak of the servant process"
+echo "x tar+s, x tar: tar's time over ours (above 1: faster than tar); RSS MiB: wait4 maxrss of"
+echo "agent and the servant it waited for; VmHWM: largest peak RSS polled from /proc (MiB)"

@@ -14,7 +14,9 @@
 #       runs build/agent, prints the progress about every 0.5 s
 #       (HP_POLL_SECONDS; HP_QUIET_PROGRESS=1 prints none), stores the reply
 #       in OUT; sets HP_SECONDS (wall time) and HP_PEAK_RSS_KB (the largest
-#       VmHWM seen of the agent's servant child, polled from /proc)
+#       VmHWM seen in the agent's process tree, which is the servant's,
+#       polled from /proc);
+#       HP_AGENT_PREFIX (an array) goes before the agent's command line
 #
 # Every value reaches JSON through Python's json module and every path is
 # passed as an argument, never spliced into a command.
@@ -26,6 +28,7 @@ HP_POOL_UUID=pool-demo
 HP_HOST_UUID=host-demo
 HP_RESOURCE=res-demo
 HP_URI_PREFIX=$HP_HOST_UUID/$HP_RESOURCE/set-demo
+HP_AGENT_PREFIX=()
 
 hp_die() { echo "error: $*" >&2; exit 1; }
 
@@ -93,10 +96,9 @@ hp_cleanup() {
   local rc=$?
   set +e
   if [ -n "${HP_AGENT_PID:-}" ]; then
-    # The servant does not outlive a killed agent by itself: stop it first.
+    # The servant does not outlive a killed agent by itself: stop it too.
     local c
-    for c in $(pgrep -P "$HP_AGENT_PID"); do kill -TERM "$c" 2>/dev/null; done
-    kill -TERM "$HP_AGENT_PID" 2>/dev/null
+    for c in "$HP_AGENT_PID" $(hp_descendants "$HP_AGENT_PID"); do kill -TERM "$c" 2>/dev/null; done
     wait "${HP_RUNNER_PID:-}" 2>/dev/null
   fi
   hp_stop_peers
@@ -132,11 +134,20 @@ hp_new_activity() {
   "$HP_BUILD/testing/activity/activity_tool" create "$1"
 }
 
-# The largest peak RSS (VmHWM, KiB) among the children of PID.
-hp_children_hwm() {
-  local kb=0 c v
+# PID's descendants, children before their own children.
+hp_descendants() {
+  local c
   for c in $(pgrep -P "$1" || true); do
-    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$c/status" 2>/dev/null)
+    echo "$c"
+    hp_descendants "$c"
+  done
+}
+
+# The largest peak RSS (VmHWM, KiB) among PID and its descendants.
+hp_tree_hwm() {
+  local kb=0 c v
+  for c in "$1" $(hp_descendants "$1"); do
+    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$c/status" 2>/dev/null || true)
     [ -z "$v" ] || [ "$v" -le "$kb" ] || kb=$v
   done
   echo "$kb"
@@ -150,7 +161,7 @@ hp_run_agent() {
   # The subshell notes the exit status and the time the agent ended, so the
   # time measured does not depend on when the poll below notices it.
   (
-    "$HP_BUILD/agent" servant "$method" "$params" >"$out" 2>"$err" &
+    "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" servant "$method" "$params" >"$out" 2>"$err" &
     echo "$!" >"$ends.pid"
     rc=0
     wait "$!" || rc=$?
@@ -164,7 +175,7 @@ hp_run_agent() {
   HP_AGENT_PID=$(cat "$ends.pid" 2>/dev/null || true)
   HP_PEAK_RSS_KB=0
   while [ ! -e "$ends" ] && kill -0 "$HP_RUNNER_PID" 2>/dev/null; do
-    kb=$(hp_children_hwm "${HP_AGENT_PID:-$HP_RUNNER_PID}")
+    kb=$(hp_tree_hwm "${HP_AGENT_PID:-$HP_RUNNER_PID}")
     [ "$kb" -le "$HP_PEAK_RSS_KB" ] || HP_PEAK_RSS_KB=$kb
     [ "$quiet" = 1 ] || p=$("$HP_BUILD/testing/activity/activity_tool" progress "$def" 2>/dev/null || true)
     if [ -n "$p" ] && [ "$p" != "$last" ]; then

@@ -107,13 +107,13 @@ def demo(t, big_kib):
 
 
 def many_files(t, count, size, dirs):
-    t.mkdir([])
+    t.mkdir([], mtime=BASE_TIME)
     per_dir = max(1, -(-count // max(1, dirs)))
     for i in range(count):
         d = ["d%04d" % (i // per_dir)]
         if i % per_dir == 0:
-            t.mkdir(d)
-        t.write(d + ["f%06d" % i], size, chunk=8 << 20)
+            t.mkdir(d, mtime=BASE_TIME + i)
+        t.write(d + ["f%06d" % i], size, mtime=BASE_TIME + i, chunk=8 << 20)
 
 
 def main():
