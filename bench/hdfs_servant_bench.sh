@@ -4,18 +4,21 @@
 #
 #   bench/hdfs_servant_bench.sh [backup|restore|all] [--build-dir DIR]
 #       [--trees large,small] [--channels 1,4] [--work-dir DIR] [--scale F]
+#       [--repeat N]
 #
 # Trees, written into the fake cluster (its tree/ directory is what tar reads):
 #   large  4 files of 512 MiB
 #   small  20,000 files of 4 KiB in 200 directories
 # --scale F multiplies the sizes (large) and counts (small), e.g. 0.01 for a
-# quick check.
+# quick check. Each figure is the best of N rounds (default 3): the machine
+# is shared, and the best round is the one least disturbed.
 #
 # Conditions: nothing is dropped from the page cache (that needs privileges
 # the benchmark does not assume): the tree is warm from being written, ours
-# runs first and tar right after, both warm. The backup-set writer syncs its
-# files before it reports success, so the tar archive is synced too
-# ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
+# runs first and tar right after, both warm; the file system is synced
+# before each timed step, so no step pays for an earlier one's writeback.
+# The backup-set writer syncs its files before it reports success, so the
+# tar archive is synced too ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
 # (a snapshot of the fake cluster is a full copy, unlike a real NameNode's).
 # Peak RSS: "RSS" is the maximum resident set size that wait4(2) reports for
 # agent through /usr/bin/time -f %M; it covers the children agent waited
@@ -25,7 +28,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mode=all build_dir=build/default trees=large,small channel_list=1,4 work_parent=${TMPDIR:-/tmp} scale=1
+mode=all build_dir=build/default trees=large,small channel_list=1,4 work_parent=${TMPDIR:-/tmp} scale=1 repeat=3
 while [ $# -gt 0 ]; do
   case $1 in
     backup | restore | all) mode=$1 ;;
@@ -34,12 +37,13 @@ while [ $# -gt 0 ]; do
     --channels) channel_list=${2:?}; shift ;;
     --work-dir) work_parent=${2:?}; shift ;;
     --scale) scale=${2:?}; shift ;;
-    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --repeat) repeat=${2:?}; shift ;;
+    -h | --help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
-[[ $scale =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "--scale takes a number" >&2; exit 2; }
+[[ $scale =~ ^[0-9]*\.?[0-9]+$ && $repeat =~ ^[1-9][0-9]*$ ]] || { echo "--scale and --repeat take numbers" >&2; exit 2; }
 
 HP_BUILD=$(cd "$build_dir" && pwd)
 HP_POLL_SECONDS=0.1
@@ -107,68 +111,92 @@ row() {
   rows+=("$(printf "$FORMAT" "${cells[@]}")")
 }
 
+# best[KEY]: the shortest time of KEY over the rounds; rss[KEY]: the largest.
+declare -A best rss
+keep() {
+  local key=$1 secs=$2 mem=${3:-0}
+  if [ -z "${best[$key]:-}" ] || awk -v a="$secs" -v b="${best[$key]}" 'BEGIN {exit !(a < b)}'; then
+    best[$key]=$secs
+  fi
+  rss[$key]=${rss[$key]:-0}
+  [ "${rss[$key]}" -ge "$mem" ] || rss[$key]=$mem
+}
+
+# One round over tree T: ours with each channel count, then tar, then
+# tar's extraction, each after a sync.
+bench_round() {
+  local t=$1 round=$2 c tar_file=$HP_WORK/$1.tar untar=$HP_WORK/untar
+  for c in ${channel_list//,/ }; do
+    rm -rf -- "${HP_POOL:?}"/*
+    sync -f "$HP_CLUSTER"
+    hp_new_activity "bench-b"
+    hp_backup_params "$HP_WORK/b.json" bench-b "/$t" "$c" none false
+    echo "    round $round: backup, $c channel(s)" >&2
+    run_timed hadoop.backup "$HP_WORK/b.json" bench-b "$HP_WORK/b.reply"
+    keep "backup $c" "$RUN_S" "$RUN_RSS"
+    keep "backup $c hwm" 0 "$RUN_HWM"
+    [ "$mode" != backup ] || continue
+    hp_new_activity "bench-r"
+    hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
+    echo "    round $round: restore, $c channel(s)" >&2
+    run_timed hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply"
+    keep "restore $c" "$RUN_S" "$RUN_RSS"
+    keep "restore $c hwm" 0 "$RUN_HWM"
+    hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
+    rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
+  done
+  rm -rf -- "${HP_POOL:?}"/*
+  echo "    round $round: tar -cf, tar -xf" >&2
+  sync -f "$HP_CLUSTER"
+  keep tar "$(timed tar -cf "$tar_file" -C "$HP_CLUSTER/tree" "$t")"
+  rm -f -- "$tar_file"
+  sync -f "$HP_CLUSTER"
+  keep tar+sync "$(timed bash -c 'tar -cf "$1" -C "$2" "$3" && sync "$1"' _ "$tar_file" "$HP_CLUSTER/tree" "$t")"
+  mkdir -p "$untar"
+  keep untar "$(timed tar -xf "$tar_file" -C "$untar")"
+  rm -rf -- "$tar_file" "$untar"
+}
+
 bench_tree() {
-  local t=$1 count size dirs files bytes c
+  local t=$1 count size dirs files bytes c r
   read -r count size dirs <<<"$(tree_shape "$t")"
   echo "==> tree $t: $count files of $size bytes in $dirs directories" >&2
   hp_fill_tree files "/$t" --count "$count" --size "$size" --dirs "$dirs" >/dev/null
   files=$count
   bytes=$((count * size))
-  local tar_file=$HP_WORK/$t.tar untar=$HP_WORK/untar
+  best=() rss=()
+  for ((r = 1; r <= repeat; r++)); do bench_round "$t" "$r"; done
 
-  for c in ${channel_list//,/ }; do
-    rm -rf -- "${HP_POOL:?}"/*
-    hp_new_activity "bench-$t-$c-b"
-    hp_backup_params "$HP_WORK/b.json" "bench-$t-$c-b" "/$t" "$c" none false
-    echo "    backup, $c channel(s)" >&2
-    run_timed hadoop.backup "$HP_WORK/b.json" "bench-$t-$c-b" "$HP_WORK/b.reply"
-    local bs=$RUN_S
-    [ "$mode" = restore ] || row "$t" backup "ours ${c}ch" "$bs" "$(hp_rate "$bytes" "$bs")" \
-      "$(per_s "$files" "$bs")" "" "" "$RUN_RSS" "$RUN_HWM"
-    if [ "$mode" != backup ]; then
-      hp_new_activity "bench-$t-$c-r"
-      hp_restore_params "$HP_WORK/r.json" "bench-$t-$c-r" /restored "$c"
-      echo "    restore, $c channel(s)" >&2
-      run_timed hadoop.restore "$HP_WORK/r.json" "bench-$t-$c-r" "$HP_WORK/r.reply"
-      local rs=$RUN_S
-      hp_compare_trees "/$t" "/restored/$t" >&2 || hp_die "restored tree differs from /$t"
-      rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
-      row "$t" restore "ours ${c}ch" "$rs" "$(hp_rate "$bytes" "$rs")" "$(per_s "$files" "$rs")" \
-        "" "" "$RUN_RSS" "$RUN_HWM"
-      restore_s[$c]=$rs
+  local step who key
+  for step in backup restore; do
+    [ "$mode" = all ] || [ "$mode" = "$step" ] || continue
+    for c in ${channel_list//,/ }; do
+      key="$step $c"
+      row "$t" "$step" "ours ${c}ch" "${best[$key]}" "$(hp_rate "$bytes" "${best[$key]}")" \
+        "$(per_s "$files" "${best[$key]}")" "" "" "${rss[$key]}" "${rss["$key hwm"]}"
+    done
+    if [ "$step" = backup ]; then
+      for who in tar tar+sync; do
+        row "$t" backup "$who" "${best[$who]}" "$(hp_rate "$bytes" "${best[$who]}")" \
+          "$(per_s "$files" "${best[$who]}")"
+      done
+      for c in ${channel_list//,/ }; do
+        row "$t" backup "ratio ${c}ch" "" "" "" "$(ratio "${best[tar+sync]}" "${best[backup $c]}")" \
+          "$(ratio "${best[tar]}" "${best[backup $c]}")"
+      done
+    else
+      row "$t" restore "tar -xf" "${best[untar]}" "$(hp_rate "$bytes" "${best[untar]}")" \
+        "$(per_s "$files" "${best[untar]}")"
+      for c in ${channel_list//,/ }; do
+        row "$t" restore "ratio ${c}ch" "" "" "" "" "$(ratio "${best[untar]}" "${best[restore $c]}")"
+      done
     fi
-    backup_s[$c]=$bs
   done
-  rm -rf -- "${HP_POOL:?}"/*
-
-  echo "    tar -cf, tar -xf" >&2
-  local tar_raw tar_sync untar_s
-  tar_raw=$(timed tar -cf "$tar_file" -C "$HP_CLUSTER/tree" "$t")
-  rm -f -- "$tar_file"
-  tar_sync=$(timed bash -c 'tar -cf "$1" -C "$2" "$3" && sync "$1"' _ "$tar_file" "$HP_CLUSTER/tree" "$t")
-  mkdir -p "$untar"
-  untar_s=$(timed tar -xf "$tar_file" -C "$untar")
-  rm -rf -- "$tar_file" "$untar"
-  if [ "$mode" != restore ]; then
-    row "$t" backup "tar" "$tar_raw" "$(hp_rate "$bytes" "$tar_raw")" "$(per_s "$files" "$tar_raw")"
-    row "$t" backup "tar+sync" "$tar_sync" "$(hp_rate "$bytes" "$tar_sync")" "$(per_s "$files" "$tar_sync")"
-    for c in ${channel_list//,/ }; do
-      row "$t" backup "ratio ${c}ch" "" "" "" "$(ratio "$tar_sync" "${backup_s[$c]}")" \
-        "$(ratio "$tar_raw" "${backup_s[$c]}")"
-    done
-  fi
-  if [ "$mode" != backup ]; then
-    row "$t" restore "tar -xf" "$untar_s" "$(hp_rate "$bytes" "$untar_s")" "$(per_s "$files" "$untar_s")"
-    for c in ${channel_list//,/ }; do
-      row "$t" restore "ratio ${c}ch" "" "" "" "" "$(ratio "$untar_s" "${restore_s[$c]}")"
-    done
-  fi
   rm -rf -- "$HP_CLUSTER/tree/$t" "$HP_CLUSTER/meta/$t" "$HP_CLUSTER/meta/:$t"
 }
 
 check_disk
 hp_setup "$work_parent"
-declare -A backup_s restore_s
 for t in ${trees//,/ }; do
   bench_tree "$t"
 done

@@ -61,7 +61,8 @@ hp_backup_params "$HP_WORK/backup.json" demo-backup /data "$channels" "$compress
 hp_run_agent hadoop.backup "$HP_WORK/backup.json" demo-backup "$HP_WORK/backup.reply"
 backup_s=$HP_SECONDS
 set_size=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/backup.reply" metadata backup_set_size)
-echo "    backup set: $(find "$HP_POOL" -type f | wc -l) files in the pool, $set_size bytes"
+stored=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/backup.reply" metadata backup_set_storage_size)
+echo "    backup set: $(find "$HP_POOL" -type f | wc -l) files in the pool, $stored bytes stored"
 
 echo "==> hadoop.restore into /restored ($channels channels)"
 hp_new_activity demo-restore
@@ -78,7 +79,7 @@ echo
 printf '%-8s %7s %12s %9s %8s\n' step files bytes seconds MB/s
 printf '%-8s %7s %12s %9s %8s\n' backup "$files" "$bytes" "$backup_s" "$(hp_rate "$bytes" "$backup_s")"
 printf '%-8s %7s %12s %9s %8s\n' restore "$files" "$bytes" "$restore_s" "$(hp_rate "$bytes" "$restore_s")"
-echo "backup set size: $set_size bytes (compression $compression)"
+echo "backup set: $set_size bytes, $stored bytes stored (compression $compression)"
 if [ "$status" = 0 ]; then
   echo "RESULT: the restored tree matches the source"
 else

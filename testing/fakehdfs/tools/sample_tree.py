@@ -8,7 +8,8 @@ format of testing/fakehdfs/README.md), then made snapshottable.
   sample_tree.py CLUSTER_DIR files HDFS_DIR --count N --size BYTES [--dirs D]
       N files of BYTES each spread over D directories (benchmarks)
 
-Prints one JSON line: {"files": n, "dirs": n, "bytes": n}.
+Files named *.log, *.csv or *.txt hold log-like text (it compresses), the
+others random bytes. Prints one JSON line: {"files": n, "dirs": n, "bytes": n}.
 """
 
 import argparse
@@ -22,6 +23,18 @@ import fakehdfs_store  # noqa: E402
 
 DAY = 86400
 BASE_TIME = 1600000000  # whole seconds: HDFS clients set times in seconds
+
+
+def log_text(size, seed):
+    words = ["GET", "PUT", "INFO", "WARN", "ok", "user=alice", "user=bob", "région", "took"]
+    out = bytearray()
+    i = seed
+    while len(out) < size:
+        i = (i * 1103515245 + 12345) & 0x7FFFFFFF
+        out += ("2024-12-31T%02d:%02d:%02d %s %s %d ms\n" % (
+            i % 24, i % 60, (i >> 8) % 60, words[i % len(words)],
+            words[(i >> 4) % len(words)], i % 997)).encode()
+    return bytes(out[:size])
 
 
 class Tree:
@@ -49,13 +62,15 @@ class Tree:
 
     def write(self, rel, size, owner="hdfs", group="supergroup", mode=0o644, mtime=None,
               chunk=1 << 20):
+        """Random bytes, or log-like text (which compresses) for text names."""
         parts = self.root + rel
         path = self.local(parts)
+        text = rel[-1].endswith((".log", ".csv", ".txt"))
         with open(path, "wb") as f:
             left = size
             while left > 0:
                 n = min(chunk, left)
-                f.write(os.urandom(n))
+                f.write(log_text(n, self.files) if text else os.urandom(n))
                 left -= n
         self.attrs(parts, owner, group, mode)
         if mtime is not None:
