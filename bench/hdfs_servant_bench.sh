@@ -136,6 +136,7 @@ bench_round() {
     keep "backup $c" "$RUN_S" "$RUN_RSS"
     keep "backup $c hwm" 0 "$RUN_HWM"
     [ "$mode" != backup ] || continue
+    sync -f "$HP_CLUSTER"
     hp_new_activity "bench-r"
     hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
     echo "    round $round: restore, $c channel(s)" >&2
