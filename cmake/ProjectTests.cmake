@@ -101,3 +101,11 @@ add_test(NAME root_guard
   COMMAND ${CMAKE_COMMAND} -DROOTS=/etc/opt/kelvora;/var/opt/kelvora;/var/cache/kelvora
           -P ${CMAKE_SOURCE_DIR}/cmake/root_guard.cmake)
 set_tests_properties(root_guard PROPERTIES FIXTURES_CLEANUP root_guard LABELS "unit;integration;e2e")
+
+# The demo script, end to end on a small sample against this build tree, so
+# that what a newcomer runs first keeps working under every preset.
+add_test(NAME e2e.demo
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/demo.sh --no-install --no-build
+          --build-dir ${CMAKE_BINARY_DIR} --big-kib 512)
+set_tests_properties(e2e.demo PROPERTIES
+  LABELS e2e ENVIRONMENT "${TEST_ENVIRONMENT}" FIXTURES_REQUIRED root_guard TIMEOUT 600)

@@ -13,6 +13,7 @@ BUILD_PKGS=(
 )
 PEER_PKGS=(
   python3 python3-gssapi openssl
+  procps time
   krb5-kdc krb5-admin-server krb5-user
   zookeeper
 )

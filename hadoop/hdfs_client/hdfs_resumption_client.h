@@ -36,7 +36,7 @@ public:
   static constexpr std::uint32_t MAX_INTERVAL = 60;
   // The default bound of the write log: what one client may hold in memory
   // to replay, and how much it writes between the flushes that bound it.
-  static constexpr std::size_t WRITE_LOG_CAPACITY = 64u << 20;
+  static constexpr std::size_t WRITE_LOG_CAPACITY = 16u << 20;
 
   HDFS_Resumption_Client();
   ~HDFS_Resumption_Client() override;

@@ -82,6 +82,24 @@ bool make_dirs(const std::string& path, unsigned mode) {
   return false;
 }
 
+namespace {
+
+// Puts `tmp` in the place of `path` in one step, as rename(2) does. An
+// existing `path` is swapped out and then unlinked instead of renamed over:
+// ext4 writes a file renamed over another out at once (auto_da_alloc), and
+// freeing the blocks of the file replaced waits for their discard where the
+// disk is mounted with it, which made every attribute change of a restore
+// cost a disk round trip that no NameNode's in-memory metadata has.
+bool replace_by(const std::string& tmp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(tmp.c_str());
+    return true;
+  }
+  return ::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
 bool write_file_atomic(const std::string& path, const std::string& content) {
   static std::atomic<unsigned long> counter{0};
   std::string dir = parent_dir(path);
@@ -95,7 +113,7 @@ bool write_file_atomic(const std::string& path, const std::string& content) {
   bool ok = write_all(fd, content.data(), content.size());
   int e = errno;
   ::close(fd);
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  if (ok && replace_by(tmp, path)) return true;
   if (ok) e = errno;
   ::unlink(tmp.c_str());
   errno = e;

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Backup and restore throughput of the "hadoop" servant through `agent`,
+# beside tar of the same tree on the same disk, measured in the same run.
+#
+#   bench/hdfs_servant_bench.sh [backup|restore|all] [--build-dir DIR]
+#       [--trees large,small] [--channels 1,4] [--work-dir DIR] [--scale F]
+#       [--repeat N]
+#
+# Trees, written into the fake cluster (its tree/ directory is what tar reads):
+#   large  4 files of 512 MiB
+#   small  20,000 files of 4 KiB in 200 directories
+# --scale F multiplies the sizes (large) and counts (small), e.g. 0.01 for a
+# quick check. Each figure is the best of N rounds (default 3): the machine
+# is shared, and the best round is the one least disturbed.
+#
+# Conditions: nothing is dropped from the page cache (that needs privileges
+# the benchmark does not assume): the tree is warm from being written, ours
+# runs first and tar right after, both warm; the file system is synced
+# before each timed step, so no step pays for an earlier one's writeback.
+# The backup-set writer syncs its files before it reports success, so the
+# tar archive is synced too ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
+# (a snapshot of the fake cluster is a full copy, unlike a real NameNode's).
+# Peak RSS: "RSS" is the maximum resident set size that wait4(2) reports for
+# agent through /usr/bin/time -f %M; it covers the children agent waited
+# for, so it is the larger of agent's and its servant's (the `starter`
+# child, which does the work). "VmHWM" is the largest peak RSS read from
+# /proc for the agent's process tree every 0.1 s, as a check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=all build_dir=build/default trees=large,small channel_list=1,4 work_parent=${TMPDIR:-/tmp} scale=1 repeat=3
+while [ $# -gt 0 ]; do
+  case $1 in
+    backup | restore | all) mode=$1 ;;
+    --build-dir) build_dir=${2:?}; shift ;;
+    --trees) trees=${2:?}; shift ;;
+    --channels) channel_list=${2:?}; shift ;;
+    --work-dir) work_parent=${2:?}; shift ;;
+    --scale) scale=${2:?}; shift ;;
+    --repeat) repeat=${2:?}; shift ;;
+    -h | --help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+[[ $scale =~ ^[0-9]*\.?[0-9]+$ && $repeat =~ ^[1-9][0-9]*$ ]] || { echo "--scale and --repeat take numbers" >&2; exit 2; }
+
+HP_BUILD=$(cd "$build_dir" && pwd)
+HP_POLL_SECONDS=0.1
+HP_QUIET_PROGRESS=1
+# shellcheck source=scripts/lib/hadoop_peers.sh
+source scripts/lib/hadoop_peers.sh
+[ -x /usr/bin/time ] || hp_die "/usr/bin/time is missing (scripts/install-deps.sh installs it)"
+
+# Runs the agent under /usr/bin/time; sets RUN_S, RUN_RSS (MiB, wait4) and
+# RUN_HWM (MiB, /proc).
+run_timed() {
+  HP_AGENT_PREFIX=(/usr/bin/time -f %M -o "$HP_WORK/maxrss")
+  hp_run_agent "$@" >&2
+  RUN_S=$HP_SECONDS
+  RUN_RSS=$(($(tail -n 1 "$HP_WORK/maxrss") / 1024))
+  RUN_HWM=$((HP_PEAK_RSS_KB / 1024))
+}
+
+scaled() { awk -v n="$1" -v f="$scale" 'BEGIN {v = int(n * f); print (v < 1 ? 1 : v)}'; }
+
+# tree name -> "count size dirs"
+tree_shape() {
+  case $1 in
+    large) echo "4 $(scaled $((512 << 20))) 1" ;;
+    small) echo "$(scaled 20000) 4096 200" ;;
+    *) hp_die "unknown tree '$1' (large or small)" ;;
+  esac
+}
+
+# Needs the tree, one backup set, a tar archive and, for restores, the
+# restored tree and tar's extraction, plus a tenth for file system overhead.
+check_disk() {
+  local need=0 t count size dirs copies=3
+  [ "$mode" = backup ] || copies=5
+  for t in ${trees//,/ }; do
+    read -r count size dirs <<<"$(tree_shape "$t")"
+    local n=$(((count * (size > 4096 ? size : 4096)) * copies * 11 / 10))
+    [ "$n" -gt "$need" ] && need=$n
+  done
+  local avail=$(($(df -Pk "$work_parent" | awk 'NR == 2 {print $4}') * 1024))
+  if [ "$avail" -lt "$need" ]; then
+    echo "not enough free disk in $work_parent: the benchmark needs about $((need >> 20)) MiB" \
+      "(tree, backup set, tar copies), $((avail >> 20)) MiB are free; use --work-dir or --scale" >&2
+    exit 1
+  fi
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+per_s() { awk -v n="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.0f", n / s; else print "-"}'; }
+
+timed() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@"
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}'
+}
+
+rows=()
+FORMAT='%-6s %-8s %-11s %8s %9s %9s %8s %8s %8s %8s'
+# shellcheck disable=SC2059
+row() {
+  local cells=("$@")
+  while [ ${#cells[@]} -lt 10 ]; do cells+=(""); done
+  rows+=("$(printf "$FORMAT" "${cells[@]}")")
+}
+
+# best[KEY]: the shortest time of KEY over the rounds; rss[KEY]: the largest.
+declare -A best rss
+keep() {
+  local key=$1 secs=$2 mem=${3:-0}
+  if [ -z "${best[$key]:-}" ] || awk -v a="$secs" -v b="${best[$key]}" 'BEGIN {exit !(a < b)}'; then
+    best[$key]=$secs
+  fi
+  rss[$key]=${rss[$key]:-0}
+  [ "${rss[$key]}" -ge "$mem" ] || rss[$key]=$mem
+}
+
+# One round over tree T: ours with each channel count, then tar, then
+# tar's extraction, each after a sync.
+bench_round() {
+  local t=$1 round=$2 c tar_file=$HP_WORK/$1.tar untar=$HP_WORK/untar
+  for c in ${channel_list//,/ }; do
+    rm -rf -- "${HP_POOL:?}"/*
+    sync -f "$HP_CLUSTER"
+    hp_new_activity "bench-b"
+    hp_backup_params "$HP_WORK/b.json" bench-b "/$t" "$c" none false
+    echo "    round $round: backup, $c channel(s)" >&2
+    run_timed hadoop.backup "$HP_WORK/b.json" bench-b "$HP_WORK/b.reply"
+    keep "backup $c" "$RUN_S" "$RUN_RSS"
+    keep "backup $c hwm" 0 "$RUN_HWM"
+    [ "$mode" != backup ] || continue
+    sync -f "$HP_CLUSTER"
+    hp_new_activity "bench-r"
+    hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
+    echo "    round $round: restore, $c channel(s)" >&2
+    run_timed hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply"
+    keep "restore $c" "$RUN_S" "$RUN_RSS"
+    keep "restore $c hwm" 0 "$RUN_HWM"
+    hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
+    rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
+  done
+  rm -rf -- "${HP_POOL:?}"/*
+  echo "    round $round: tar -cf, tar -xf" >&2
+  sync -f "$HP_CLUSTER"
+  keep tar "$(timed tar -cf "$tar_file" -C "$HP_CLUSTER/tree" "$t")"
+  rm -f -- "$tar_file"
+  sync -f "$HP_CLUSTER"
+  keep tar+sync "$(timed bash -c 'tar -cf "$1" -C "$2" "$3" && sync "$1"' _ "$tar_file" "$HP_CLUSTER/tree" "$t")"
+  mkdir -p "$untar"
+  keep untar "$(timed tar -xf "$tar_file" -C "$untar")"
+  rm -rf -- "$tar_file" "$untar"
+}
+
+bench_tree() {
+  local t=$1 count size dirs files bytes c r
+  read -r count size dirs <<<"$(tree_shape "$t")"
+  echo "==> tree $t: $count files of $size bytes in $dirs directories" >&2
+  hp_fill_tree files "/$t" --count "$count" --size "$size" --dirs "$dirs" >/dev/null
+  files=$count
+  bytes=$((count * size))
+  best=() rss=()
+  for ((r = 1; r <= repeat; r++)); do bench_round "$t" "$r"; done
+
+  local step who key
+  for step in backup restore; do
+    [ "$mode" = all ] || [ "$mode" = "$step" ] || continue
+    for c in ${channel_list//,/ }; do
+      key="$step $c"
+      row "$t" "$step" "ours ${c}ch" "${best[$key]}" "$(hp_rate "$bytes" "${best[$key]}")" \
+        "$(per_s "$files" "${best[$key]}")" "" "" "${rss[$key]}" "${rss["$key hwm"]}"
+    done
+    if [ "$step" = backup ]; then
+      for who in tar tar+sync; do
+        row "$t" backup "$who" "${best[$who]}" "$(hp_rate "$bytes" "${best[$who]}")" \
+          "$(per_s "$files" "${best[$who]}")"
+      done
+      for c in ${channel_list//,/ }; do
+        row "$t" backup "ratio ${c}ch" "" "" "" "$(ratio "${best[tar+sync]}" "${best[backup $c]}")" \
+          "$(ratio "${best[tar]}" "${best[backup $c]}")"
+      done
+    else
+      row "$t" restore "tar -xf" "${best[untar]}" "$(hp_rate "$bytes" "${best[untar]}")" \
+        "$(per_s "$files" "${best[untar]}")"
+      for c in ${channel_list//,/ }; do
+        row "$t" restore "ratio ${c}ch" "" "" "" "" "$(ratio "${best[untar]}" "${best[restore $c]}")"
+      done
+    fi
+  done
+  rm -rf -- "$HP_CLUSTER/tree/$t" "$HP_CLUSTER/meta/$t" "$HP_CLUSTER/meta/:$t"
+}
+
+check_disk
+hp_setup "$work_parent"
+for t in ${trees//,/ }; do
+  bench_tree "$t"
+done
+
+echo
+echo "hdfs servant benchmark ($mode), build $HP_BUILD, work dir on $(df -P "$work_parent" | awk 'NR == 2 {print $1}')"
+# shellcheck disable=SC2059
+printf "$FORMAT\n" tree step who seconds MB/s files/s "x tar+s" "x tar" "RSS MiB" "VmHWM"
+printf '%s\n' "${rows[@]}"
+echo "x tar+s, x tar: tar's time over ours (above 1: faster than tar); RSS MiB: wait4 maxrss of"
+echo "agent and the servant it waited for; VmHWM: largest peak RSS polled from /proc (MiB)"

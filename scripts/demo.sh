@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Backs up a sample HDFS tree and restores it elsewhere in the cluster, end
+# to end: the fake HDFS cluster and its NameNode HTTP peer stand in for a
+# real cluster, and every request goes through the "agent" program to the
+# "hadoop" servant as the product sends it. Shows the progress, compares the
+# two trees (content, owner, group, mode, times) and prints the figures.
+# Exit status 0 when the restored tree matches the source.
+#
+#   scripts/demo.sh [--no-install] [--no-build] [--build-dir DIR]
+#                   [--big-kib N] [--channels N] [--compression none|lzop|zstd]
+#
+# --no-install   skip scripts/install-deps.sh (for reruns)
+# --no-build     use the build as it is (the default preset's unless --build-dir)
+# --build-dir    a build tree made from this source (build/asan works too)
+# --big-kib      size of the largest sample file (default 3072 KiB)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+install=1 build=1 build_dir=build/default big_kib=3072 channels=3 compression=zstd
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-install) install=0 ;;
+    --no-build) build=0 ;;
+    --build-dir) build_dir=${2:?--build-dir needs a directory}; shift ;;
+    --big-kib) big_kib=${2:?}; shift ;;
+    --channels) channels=${2:?}; shift ;;
+    --compression) compression=${2:?}; shift ;;
+    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+[[ $big_kib =~ ^[0-9]+$ && $channels =~ ^[1-9][0-9]*$ ]] || { echo "--big-kib and --channels take numbers" >&2; exit 2; }
+
+if [ "$install" = 1 ]; then
+  echo "==> installing the Debian packages (scripts/install-deps.sh)"
+  bash scripts/install-deps.sh
+fi
+if [ "$build" = 1 ]; then
+  echo "==> building the default preset"
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)"
+  build_dir=build/default
+fi
+
+HP_BUILD=$(cd "$build_dir" && pwd)
+# shellcheck source=scripts/lib/hadoop_peers.sh
+source scripts/lib/hadoop_peers.sh
+hp_setup
+
+echo "==> fake HDFS cluster up: $(tr -d '\n' <"$HP_PEERS_JSON")"
+echo "==> writing the sample tree /data"
+sample=$(hp_fill_tree demo /data --big-kib "$big_kib")
+files=$("$HP_PY" scripts/lib/servant_params.py field <(echo "$sample") files)
+bytes=$("$HP_PY" scripts/lib/servant_params.py field <(echo "$sample") bytes)
+echo "    $files files, $bytes bytes, $("$HP_PY" scripts/lib/servant_params.py field <(echo "$sample") dirs) directories"
+
+echo "==> hadoop.backup of /data: snapshot, $channels channels, compression $compression"
+hp_new_activity demo-backup
+hp_backup_params "$HP_WORK/backup.json" demo-backup /data "$channels" "$compression" true
+hp_run_agent hadoop.backup "$HP_WORK/backup.json" demo-backup "$HP_WORK/backup.reply"
+backup_s=$HP_SECONDS
+set_size=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/backup.reply" metadata backup_set_size)
+stored=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/backup.reply" metadata backup_set_storage_size)
+echo "    backup set: $(find "$HP_POOL" -type f | wc -l) files in the pool, $stored bytes stored"
+
+echo "==> hadoop.restore into /restored ($channels channels)"
+hp_new_activity demo-restore
+hp_restore_params "$HP_WORK/restore.json" demo-restore /restored "$channels"
+hp_run_agent hadoop.restore "$HP_WORK/restore.json" demo-restore "$HP_WORK/restore.reply"
+restore_s=$HP_SECONDS
+
+echo "==> comparing /data with /restored/data (content, owner, group, mode, modification times;"
+echo "    the top directory's time is the snapshot's, as HDFS reports a snapshot root)"
+status=0
+hp_compare_trees /data /restored/data snapshot || status=1
+
+echo
+printf '%-8s %7s %12s %9s %8s\n' step files bytes seconds MB/s
+printf '%-8s %7s %12s %9s %8s\n' backup "$files" "$bytes" "$backup_s" "$(hp_rate "$bytes" "$backup_s")"
+printf '%-8s %7s %12s %9s %8s\n' restore "$files" "$bytes" "$restore_s" "$(hp_rate "$bytes" "$restore_s")"
+echo "backup set: $set_size bytes, $stored bytes stored (compression $compression)"
+if [ "$status" = 0 ]; then
+  echo "RESULT: the restored tree matches the source"
+else
+  echo "RESULT: the restored tree DIFFERS from the source"
+fi
+exit "$status"

@@ -1,0 +1,205 @@
+# Shared pieces of the demo and the benchmarks: a private product root, the
+# fake HDFS cluster with its NameNode HTTP peer, the servant's configuration
+# and pool table, the request params, and one "agent servant" call with its
+# progress. Source it, set HP_BUILD to a build directory, call hp_setup.
+#
+#   hp_setup [PARENT]                work dir under PARENT (default $TMPDIR),
+#                                    root, pool, peers; cleanup on EXIT
+#   hp_fill_tree PROFILE HDFS_PATH [ARGS...]   testing/fakehdfs/tools/sample_tree.py
+#   hp_compare_trees SRC DST [snapshot]   testing/fakehdfs/tools/compare_trees.py
+#   hp_backup_params FILE DEF ENTRY CHANNELS COMPRESSION SNAPSHOT(true|false)
+#   hp_restore_params FILE DEF TARGET CHANNELS
+#   hp_new_activity DEF              fresh activity record
+#   hp_run_agent METHOD PARAMS DEF OUT
+#       runs build/agent, prints the progress about every 0.5 s
+#       (HP_POLL_SECONDS; HP_QUIET_PROGRESS=1 prints none), stores the reply
+#       in OUT; sets HP_SECONDS (wall time) and HP_PEAK_RSS_KB (the largest
+#       VmHWM seen in the agent's process tree, which is the servant's,
+#       polled from /proc);
+#       HP_AGENT_PREFIX (an array) goes before the agent's command line
+#
+# Every value reaches JSON through Python's json module and every path is
+# passed as an argument, never spliced into a command.
+
+HP_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+HP_SOURCE=$(cd "$HP_LIB_DIR/../.." && pwd)
+HP_PY=/usr/bin/python3        # Debian's, which the peers need too
+HP_POOL_UUID=pool-demo
+HP_HOST_UUID=host-demo
+HP_RESOURCE=res-demo
+HP_URI_PREFIX=$HP_HOST_UUID/$HP_RESOURCE/set-demo
+HP_AGENT_PREFIX=()
+
+hp_die() { echo "error: $*" >&2; exit 1; }
+
+hp_setup() {
+  local parent=${1:-${TMPDIR:-/tmp}}
+  [ -n "${HP_BUILD:-}" ] || hp_die "HP_BUILD is not set"
+  local b
+  for b in agent starter libhadoop.so testing/activity/activity_tool testing/namenode_http/fakehdfs_peers; do
+    [ -e "$HP_BUILD/$b" ] || hp_die "$HP_BUILD/$b is missing: build first (cmake --build --preset default)"
+  done
+  HP_WORK=$(mktemp -d "$parent/hadoop-demo.XXXXXX") || hp_die "cannot make a work directory in $parent"
+  trap hp_cleanup EXIT
+  trap 'exit 130' INT TERM
+  HP_ROOT=$HP_WORK/root
+  HP_POOL=$HP_WORK/pool
+  export VANTREL3_ROOT=$HP_ROOT COMPONENT=agent
+  local etc=$HP_ROOT/etc/opt/kelvora/vantrel3
+  mkdir -p "$etc/agent/servant/hadoop" "$HP_ROOT/var/opt/kelvora/vantrel3/agent" "$HP_POOL" "$HP_WORK/peers"
+  cp "$HP_SOURCE/host/programs/starter/hadoop.svc.conf" "$etc/agent/servant/hadoop/svc.conf"
+  "$HP_PY" "$HP_LIB_DIR/servant_params.py" pool-table "$etc/storage_pools.json" "$HP_POOL_UUID" "$HP_POOL"
+  hp_start_peers "$etc/agent/libhdfs.conf"
+}
+
+# fakehdfs_peers keeps the cluster up until its standard input ends: the
+# write end of a FIFO held open by this shell, so the peers go with us even
+# if this shell is killed.
+hp_start_peers() {
+  local conf=$1 fifo=$HP_WORK/peers/stdin
+  mkfifo "$fifo"
+  "$HP_BUILD/testing/namenode_http/fakehdfs_peers" --namenodes 2 --parent "$HP_WORK/peers" \
+    --libhdfs-conf "$conf" --until-eof <"$fifo" >"$HP_WORK/peers/peers.json" 2>"$HP_WORK/peers/peers.err" &
+  HP_PEERS_PID=$!
+  exec {HP_PEERS_FD}>"$fifo"
+  local i
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$HP_WORK/peers/peers.json" ] && break
+    kill -0 "$HP_PEERS_PID" 2>/dev/null || { cat "$HP_WORK/peers/peers.err" >&2; hp_die "fakehdfs_peers stopped"; }
+    sleep 0.1
+  done
+  [ -s "$HP_WORK/peers/peers.json" ] || hp_die "fakehdfs_peers did not report within 30 s"
+  HP_PEERS_JSON=$HP_WORK/peers/peers.json
+  HP_CLUSTER=$("$HP_PY" "$HP_LIB_DIR/servant_params.py" field "$HP_PEERS_JSON" cluster)
+}
+
+hp_stop_peers() {
+  [ -n "${HP_PEERS_PID:-}" ] || return 0
+  if [ -n "${HP_PEERS_FD:-}" ]; then
+    exec {HP_PEERS_FD}>&-
+    HP_PEERS_FD=
+  fi
+  kill -TERM "$HP_PEERS_PID" 2>/dev/null || true
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$HP_PEERS_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$HP_PEERS_PID" 2>/dev/null || true
+  wait "$HP_PEERS_PID" 2>/dev/null || true
+  HP_PEERS_PID=
+}
+
+# On exit, whatever the path: the agent and its servant, the peers
+# and every file of the work directory go.
+hp_cleanup() {
+  local rc=$?
+  set +e
+  if [ -n "${HP_AGENT_PID:-}" ]; then
+    # The servant does not outlive a killed agent by itself: stop it too.
+    local c
+    for c in "$HP_AGENT_PID" $(hp_descendants "$HP_AGENT_PID"); do kill -TERM "$c" 2>/dev/null; done
+    wait "${HP_RUNNER_PID:-}" 2>/dev/null
+  fi
+  hp_stop_peers
+  [ -n "${HP_WORK:-}" ] && rm -rf -- "$HP_WORK"
+  exit "$rc"
+}
+
+hp_fill_tree() {
+  local profile=$1 path=$2
+  shift 2
+  "$HP_PY" "$HP_SOURCE/testing/fakehdfs/tools/sample_tree.py" "$HP_CLUSTER" "$profile" "$path" "$@"
+}
+
+hp_compare_trees() {
+  local opts=()
+  [ "${3:-}" != snapshot ] || opts=(--snapshot-root)
+  "$HP_PY" "$HP_SOURCE/testing/fakehdfs/tools/compare_trees.py" "${opts[@]}" "$HP_CLUSTER" "$1" "$2"
+}
+
+hp_backup_params() {
+  "$HP_PY" "$HP_LIB_DIR/servant_params.py" backup "$HP_PEERS_JSON" "$1" \
+    --definition "$2" --entry "$3" --channels "$4" --compression "$5" --snapshot "$6" \
+    --pool "$HP_POOL_UUID" --host "$HP_HOST_UUID" --resource "$HP_RESOURCE" --uri-prefix "$HP_URI_PREFIX"
+}
+
+hp_restore_params() {
+  "$HP_PY" "$HP_LIB_DIR/servant_params.py" restore "$HP_PEERS_JSON" "$1" \
+    --definition "$2" --target "$3" --channels "$4" \
+    --pool "$HP_POOL_UUID" --host "$HP_HOST_UUID" --resource "$HP_RESOURCE" --uri-prefix "$HP_URI_PREFIX"
+}
+
+hp_new_activity() {
+  "$HP_BUILD/testing/activity/activity_tool" create "$1"
+}
+
+# PID's descendants, children before their own children.
+hp_descendants() {
+  local c
+  for c in $(pgrep -P "$1" || true); do
+    echo "$c"
+    hp_descendants "$c"
+  done
+}
+
+# The largest peak RSS (VmHWM, KiB) among PID and its descendants.
+hp_tree_hwm() {
+  local kb=0 c v
+  for c in "$1" $(hp_descendants "$1"); do
+    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$c/status" 2>/dev/null || true)
+    [ -z "$v" ] || [ "$v" -le "$kb" ] || kb=$v
+  done
+  echo "$kb"
+}
+
+hp_run_agent() {
+  local method=$1 params=$2 def=$3 out=$4 quiet=${HP_QUIET_PROGRESS:-0} poll=${HP_POLL_SECONDS:-0.5}
+  local err=$HP_WORK/agent.err ends=$HP_WORK/agent.end last="" p="" kb t0 rc i
+  rm -f -- "$ends"
+  t0=$(date +%s.%N)
+  # The subshell notes the exit status and the time the agent ended, so the
+  # time measured does not depend on when the poll below notices it.
+  (
+    "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" servant "$method" "$params" >"$out" 2>"$err" &
+    echo "$!" >"$ends.pid"
+    rc=0
+    wait "$!" || rc=$?
+    echo "$rc $(date +%s.%N)" >"$ends.tmp" && mv "$ends.tmp" "$ends"
+  ) &
+  HP_RUNNER_PID=$!
+  for ((i = 0; i < 500; i++)); do
+    [ -s "$ends.pid" ] && break
+    sleep 0.01
+  done
+  HP_AGENT_PID=$(cat "$ends.pid" 2>/dev/null || true)
+  HP_PEAK_RSS_KB=0
+  while [ ! -e "$ends" ] && kill -0 "$HP_RUNNER_PID" 2>/dev/null; do
+    kb=$(hp_tree_hwm "${HP_AGENT_PID:-$HP_RUNNER_PID}")
+    [ "$kb" -le "$HP_PEAK_RSS_KB" ] || HP_PEAK_RSS_KB=$kb
+    [ "$quiet" = 1 ] || p=$("$HP_BUILD/testing/activity/activity_tool" progress "$def" 2>/dev/null || true)
+    if [ -n "$p" ] && [ "$p" != "$last" ]; then
+      printf '  %s: %3s %%\n' "$method" "$p"
+      last=$p
+    fi
+    sleep "$poll"
+  done
+  wait "$HP_RUNNER_PID" || true
+  HP_RUNNER_PID= HP_AGENT_PID=
+  if [ "$quiet" != 1 ]; then
+    p=$("$HP_BUILD/testing/activity/activity_tool" progress "$def" 2>/dev/null || true)
+    [ -z "$p" ] || [ "$p" = "$last" ] || printf '  %s: %3s %%\n' "$method" "$p"
+  fi
+  [ -e "$ends" ] || hp_die "agent servant $method: the runner ended without a status"
+  read -r rc HP_SECONDS <"$ends"
+  HP_SECONDS=$(awk -v a="$t0" -v b="$HP_SECONDS" 'BEGIN {printf "%.3f", b - a}')
+  if [ "$rc" -ne 0 ]; then
+    echo "agent servant $method failed (exit $rc):" >&2
+    tail -n 40 "$err" >&2
+    cat "$out" >&2
+  fi
+  return "$rc"
+}
+
+# "MB/s" of BYTES over SECONDS (MB = 10^6 bytes).
+hp_rate() { awk -v b="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.1f", b / 1e6 / s; else print "-"}'; }

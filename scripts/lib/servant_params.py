@@ -1,0 +1,108 @@
+"""Files the demo and the benchmarks hand to the servant, as JSON.
+
+  servant_params.py field JSON_FILE KEY...   (a value inside, by keys)
+  servant_params.py pool-table FILE POOL_UUID DIR
+  servant_params.py backup PEERS_JSON OUT --definition D --entry PATH ...
+  servant_params.py restore PEERS_JSON OUT --definition D --target PATH ...
+
+PEERS_JSON is the line fakehdfs_peers printed. The requests carry what the
+job side sends for an HDFS backup or restore.
+"""
+
+import argparse
+import json
+import os
+import sys
+import urllib.parse
+
+
+def load(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def write(path, value):
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        json.dump(value, f, indent=2, ensure_ascii=False)
+        f.write("\n")
+    os.replace(tmp, path)
+
+
+def namenode(nn):
+    return {"uuid": nn["id"] + "-uuid", "auth": "simple", "hdfs_host": nn["host"],
+            "hdfs_rpc_api_port": nn["rpc_port"], "hdfs_rest_api_port": nn["http_port"],
+            "hdfs_rest_api_ssl": nn["http_ssl"], "hdfs_user": "hdfs", "extended_attrs": {}}
+
+
+def cluster_info(peers):
+    nns = [namenode(nn) for nn in peers["namenodes"]]
+    return {"uuid": "cluster-demo", "namenodes": nns, "active_namenode": nns[0]}
+
+
+def set_keys(a):
+    return {"pool_uuid": a.pool, "uri_prefix": a.uri_prefix}
+
+
+def backup(peers, a):
+    p = set_keys(a)
+    p.update({
+        "device_uuid": "device-demo", "host_uuid": a.host, "minor_resource_id": a.resource,
+        "definition_uuid": a.definition, "uuid": "set-" + a.definition, "subtype": "full",
+        "last_seq": 0, "metadata": {"job": "hdfs"}, "entries": [a.entry],
+        "inclusion": [], "exclusion": [], "cluster_info": cluster_info(peers),
+        "snapshot": a.snapshot == "true", "channels": a.channels,
+        "compression": a.compression, "storage_reserved_bytes": 0,
+        "storage_reserved_percent": 0, "env": {"component": "agent"},
+    })
+    return p
+
+
+def restore(peers, a):
+    p = set_keys(a)
+    p.update({
+        "target_location": a.target, "definition_uuid": a.definition,
+        "path_converter_params": {"type": "none"}, "existing_policy": 7,
+        "cluster_info": cluster_info(peers), "standalone": False, "restore_type": "HDFS",
+        "clear_hive_partitions": True, "max_seconds_retry": 30, "replicas": 3,
+        "env": {"component": "agent"}, "backup_host_uuid": a.host,
+        "backup_minor_resource_id": a.resource, "incarnation": 1, "backup_seq": 1,
+        "channels": a.channels, "concurrent": a.channels,
+    })
+    return p
+
+
+def main():
+    if len(sys.argv) >= 4 and sys.argv[1] == "field":
+        value = load(sys.argv[2])
+        for key in sys.argv[3:]:
+            value = value[key]
+        print(value)
+        return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "pool-table":
+        _, _, out, uuid, pool_dir = sys.argv
+        url = "file://" + urllib.parse.quote(os.path.abspath(pool_dir))
+        write(out, {"pools": [{"uuid": uuid, "name": "demo", "url": url}]})
+        return 0
+    ap = argparse.ArgumentParser()
+    ap.add_argument("kind", choices=["backup", "restore"])
+    ap.add_argument("peers")
+    ap.add_argument("out")
+    ap.add_argument("--definition", required=True)
+    ap.add_argument("--entry")
+    ap.add_argument("--target")
+    ap.add_argument("--channels", type=int, default=1)
+    ap.add_argument("--compression", default="none")
+    ap.add_argument("--snapshot", choices=["true", "false"], default="true")
+    ap.add_argument("--pool", required=True)
+    ap.add_argument("--host", required=True)
+    ap.add_argument("--resource", required=True)
+    ap.add_argument("--uri-prefix", required=True)
+    a = ap.parse_args()
+    peers = load(a.peers)
+    write(a.out, backup(peers, a) if a.kind == "backup" else restore(peers, a))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
