@@ -187,8 +187,9 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     }
     last_parent_ = parent;
   }
-  // Damaged data is found before anything at the target is replaced.
-  if (!verify_chunks(e) || !clear_place(cb, target, false))
+  // Damaged data is found before anything at the target is replaced: the
+  // chunks are decoded and summed up whole first.
+  if (!copy_data(e, nullptr, target) || !clear_place(cb, target, false))
     return false;
   IFile_Writer_var writer = cb.make_file_writer();
   if (writer.get() == nullptr) {
@@ -204,7 +205,7 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     // Every writer opened is closed, whatever happens.
     Error_Code close_rc = E_OK;
     auto closer = make_deleter([&] { close_rc = writer->close(); });
-    written = write_chunks(*writer, e, target);
+    written = copy_data(e, writer.get(), target);
     closer.reset();
     if (written && close_rc != E_OK) {
       ACE_ERROR((LM_ERROR, "Failed to close '%s' after restore.\n", target.c_str()));
@@ -221,49 +222,36 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
   return true;
 }
 
-bool Restore_Channel::verify_chunks(const format::Catalog_Entry& e)
+bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer* writer,
+                                const std::string& target)
 {
-  std::uint64_t stored = 0;
-  bool ok = data_->seek(e.data.offset);
-  while (ok && stored < e.data.stored) {
-    std::uint64_t n = 0;
-    ok = chunks_->verify(n) == format::Chunk_Reader::CHUNK_OK;
-    stored += n;
-  }
-  if (!ok || stored != e.data.stored) {
-    ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
-               dir_.path().c_str(), data_name_.c_str()));
-    return false;
-  }
-  return true;
-}
-
-bool Restore_Channel::write_chunks(IFile_Writer& writer, const format::Catalog_Entry& e,
-                                   const std::string& target)
-{
-  if (!data_->seek(e.data.offset))
-    return false;
   format::Xxh3_Stream hash;
   std::uint64_t stored = 0;
   std::uint64_t length = 0;
-  while (stored < e.data.stored) {
+  bool intact = data_->seek(e.data.offset);
+  while (intact && stored < e.data.stored) {
     if (ctl_.should_stop())
       return false;
     std::uint32_t raw_len = 0;
     std::uint64_t n = 0;
-    if (chunks_->read(raw_.get(), raw_len, n) != format::Chunk_Reader::CHUNK_OK) {
-      ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
-                 dir_.path().c_str(), data_name_.c_str()));
-      return false;
-    }
+    intact = chunks_->read(raw_.get(), raw_len, n) == format::Chunk_Reader::CHUNK_OK;
+    if (!intact)
+      break;
     stored += n;
     length += raw_len;
     hash.update(raw_.get(), raw_len);
-    if (writer.write(raw_.get(), raw_len) != E_OK) {
+    if (writer == nullptr)
+      continue;
+    if (writer->write(raw_.get(), raw_len) != E_OK) {
       ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
       return false;
     }
     ctl_.add_done(raw_len, 0);
+  }
+  if (!intact || stored != e.data.stored) {
+    ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
+               dir_.path().c_str(), data_name_.c_str()));
+    return false;
   }
   if (length != e.data.length || hash.digest() != e.data.hash) {
     ACE_ERROR((LM_ERROR, "Checksum mismatch: '%s' restored to '%s' differs from its backup.\n",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -51,8 +52,9 @@ void make_victim_tree(const Set_Test_Env& env)
 {
   ASSERT_TRUE(localfs::write_file(env.src + "/good", 20000, 1));
   std::string victim;
+  // Numbered, so that no two of its chunks are alike.
   for (int i = 0; i < 300; ++i)
-    victim += MARKER;
+    victim += MARKER + std::to_string(i);
   write_all(env.src + "/victim", victim);
 }
 
@@ -130,6 +132,59 @@ TEST(Set_Integrity, SwappedChunksFailTheFileChecksum)
                                          env.dst + env.src + "/two' differs from its backup."))
       << log.text();
 }
+
+// Damage that leaves every chunk's stored bytes intact: a chunk header that
+// lies about its raw length or method, or the victim's first two chunks in
+// each other's place. Each is only seen when the data is decoded and summed
+// up, which has to happen before the existing copy is given up.
+struct Header_Damage_Case {
+  const char* name;
+  // `first` is the offset of the victim's first chunk header.
+  std::function<void(std::string& data, std::size_t first)> damage;
+};
+
+class Undecodable_Victim : public ::testing::TestWithParam<Header_Damage_Case> {};
+
+TEST_P(Undecodable_Victim, KeepsTheExistingCopyAndFailsTheRestore)
+{
+  Set_Test_Env env;
+  make_victim_tree(env);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  std::string data_path = set_file(env, true);
+  std::string data = read_all(data_path);
+  std::size_t at = data.find(MARKER);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(at, 24u);
+  GetParam().damage(data, at - 24);
+  write_all(data_path, data);
+  place_existing_victim(env);
+
+  test_support::Log_Capture log;
+  EXPECT_FALSE(env.restore(env.dst));
+  EXPECT_TRUE(log.contains(LM_ERROR, "'" + env.src + "/victim'")) << log.text();
+  expect_existing_victim_kept(env);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Set_Integrity, Undecodable_Victim,
+    ::testing::Values(
+        // The last chunk, 2198 bytes, claims 2199: still within bounds.
+        Header_Damage_Case{"raw_length",
+                           [](std::string& data, std::size_t first) {
+                             data[first + 2 * (24 + 4096)] ^= 0x01;
+                           }},
+        Header_Damage_Case{"method",
+                           [](std::string& data, std::size_t first) { data[first + 8] = 3; }},
+        Header_Damage_Case{"swapped_chunks",
+                           [](std::string& data, std::size_t first) {
+                             const std::size_t chunk = 24 + 4096;
+                             std::string a = data.substr(first, chunk);
+                             data.replace(first, chunk, data.substr(first + chunk, chunk));
+                             data.replace(first + chunk, chunk, a);
+                           }}),
+    [](const ::testing::TestParamInfo<Header_Damage_Case>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(Set_Integrity, DamagedCatalogFailsBeforeAnythingIsRestored)
 {
