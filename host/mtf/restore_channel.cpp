@@ -209,11 +209,14 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     closer.reset();
     if (written && close_rc != E_OK) {
       ACE_ERROR((LM_ERROR, "Failed to close '%s' after restore.\n", target.c_str()));
-      return false;
+      written = false;
     }
   }
-  if (!written)
+  if (!written) {
+    // What was written is not the file: no later run may take it for one.
+    cb.unlink(target.c_str());
     return false;
+  }
   if (cb.set_stat(target.c_str(), e.st) == E_FAILED) {
     ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
     ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());

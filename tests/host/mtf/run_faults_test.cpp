@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,8 @@ TEST(Run_Faults, FailedWriteClosesTheWriterAndFailsTheRestore)
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to write '" + env.dst + env.src + "/f2'.")) << log.text();
   EXPECT_GT(stats->opens.load(), 0);
   EXPECT_EQ(stats->opens.load(), stats->closes.load());
+  // The part written is not left to pass for the file.
+  EXPECT_NE(::access((env.dst + env.src + "/f2").c_str(), F_OK), 0);
 }
 
 TEST(Run_Faults, CancelingStopsBackupAndRestore)
