@@ -130,19 +130,31 @@ Restore_Channel::Target_Result Restore_Channel::target_of(const format::Catalog_
   return TARGET_OK;
 }
 
-// Makes room for a new entry: a non-directory in the way is removed; a
-// directory in the way of anything but a directory is never touched.
-bool Restore_Channel::clear_place(IRestore_Callback& cb, const std::string& target, bool for_dir)
+Restore_Channel::Place Restore_Channel::probe_place(IRestore_Callback& cb,
+                                                    const std::string& target)
 {
   Callback_Stat cur;
-  if (cb.lstat(target.c_str(), cur) != E_OK)
-    return true;
-  if (is_dir_mode(cur.mode)) {
+  Error_Code rc = cb.lstat(target.c_str(), cur);
+  if (rc == E_SKIP)
+    return PLACE_EMPTY;
+  if (rc != E_OK)
+    return PLACE_UNKNOWN;
+  return is_dir_mode(cur.mode) ? PLACE_DIR : PLACE_TAKEN;
+}
+
+// Makes room for a new entry: a non-directory in the way is removed; a
+// directory in the way of anything but a directory is never touched.
+bool Restore_Channel::make_room(IRestore_Callback& cb, const std::string& target, Place place,
+                                bool for_dir)
+{
+  if (place == PLACE_DIR) {
     if (for_dir)
       return true;
     ACE_ERROR((LM_ERROR, "Failed to restore '%s': a directory stands there.\n", target.c_str()));
     return false;
   }
+  if (place != PLACE_TAKEN)
+    return true;
   if (!cb.unlink(target.c_str())) {
     ACE_ERROR((LM_ERROR, "Failed to remove '%s' to restore it.\n", target.c_str()));
     return false;
@@ -156,7 +168,7 @@ bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_E
   Target_Result t = target_of(e, target);
   if (t != TARGET_OK)
     return t == TARGET_SKIP;
-  if (!clear_place(cb, target, true))
+  if (!make_room(cb, target, probe_place(cb, target), true))
     return false;
   if (!cb.mkdir_p(target.c_str())) {
     ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
@@ -187,9 +199,12 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     }
     last_parent_ = parent;
   }
-  // Damaged data is found before anything at the target is replaced: the
-  // chunks are decoded and summed up whole first.
-  if (!copy_data(e, nullptr, target) || !clear_place(cb, target, false))
+  // Damaged data must not cost the copy that stands (or may stand) at the
+  // target: then the file is decoded and checked whole before that copy is
+  // given up. Where nothing stands, the one read that writes it checks it.
+  Place place = probe_place(cb, target);
+  bool check_first = place == PLACE_TAKEN || place == PLACE_UNKNOWN;
+  if ((check_first && !copy_data(e, nullptr, target)) || !make_room(cb, target, place, false))
     return false;
   IFile_Writer_var writer = cb.make_file_writer();
   if (writer.get() == nullptr) {
@@ -270,7 +285,7 @@ bool Restore_Channel::restore_link(IRestore_Callback& cb, const format::Catalog_
   Target_Result t = target_of(e, target);
   if (t != TARGET_OK)
     return t == TARGET_SKIP;
-  if (!clear_place(cb, target, false))
+  if (!make_room(cb, target, probe_place(cb, target), false))
     return false;
   Error_Code rc = cb.symlink(e.link.c_str(), target.c_str());
   if (rc == E_SKIP)

@@ -159,10 +159,19 @@ TEST_P(Undecodable_Victim, KeepsTheExistingCopyAndFailsTheRestore)
   write_all(data_path, data);
   place_existing_victim(env);
 
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.restore(env.dst));
+    EXPECT_TRUE(log.contains(LM_ERROR, "'" + env.src + "/victim'")) << log.text();
+    expect_existing_victim_kept(env);
+  }
+  // With no copy in the way, no damaged one is left in its place either.
+  std::string victim = env.dst + env.src + "/victim";
+  ASSERT_EQ(::unlink(victim.c_str()), 0);
   test_support::Log_Capture log;
   EXPECT_FALSE(env.restore(env.dst));
   EXPECT_TRUE(log.contains(LM_ERROR, "'" + env.src + "/victim'")) << log.text();
-  expect_existing_victim_kept(env);
+  EXPECT_NE(::access(victim.c_str(), F_OK), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
