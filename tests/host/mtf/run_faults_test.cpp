@@ -116,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
                           false, "Failed to close "}),
     [](const ::testing::TestParamInfo<Backup_Fault_Case>& info) { return std::string(info.param.name); });
 
+// Every channel walks the whole tree, but an entry the set cannot carry (a
+// FIFO here) is one skipped entry, not one per channel.
+TEST(Run_Faults, UnsupportedEntryIsReportedOnce)
+{
+  for (std::size_t channels : {1, 3}) {
+    Set_Test_Env env;
+    make_files(env, 4, 100);
+    ASSERT_EQ(::mkfifo((env.src + "/pipe").c_str(), 0644), 0);
+    auto* handler = new set_test::Recording_Handler;
+    MTF::Event_Handler_var keep(handler);
+    Backup_Options bo;
+    bo.channels = channels;
+    ASSERT_TRUE(env.backup({env.src}, new localfs::Local_Backup_Callback_Factory, keep, bo).ok);
+    EXPECT_EQ(handler->skipped.load(), 1) << channels << " channels";
+  }
+}
+
 // Readers that hand back fewer bytes than the buffer holds still store
 // every byte.
 TEST(Run_Faults, ShortReadsStoreEverything)
