@@ -6,10 +6,13 @@ namespace MTF {
 
 namespace {
 
-// Components of a path, empty ones dropped; false when one is "." or "..".
+// Components of a path, empty ones dropped; false when one is "." or "..",
+// or when the path holds a NUL (the system would see only what precedes it).
 bool components(const std::string& path, std::vector<std::string>& out)
 {
   out.clear();
+  if (path.find('\0') != std::string::npos)
+    return false;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
