@@ -87,7 +87,8 @@ bool Backup_Channel::walk()
     if (ctl_.should_stop())
       return false;
     Callback_Stat st;
-    if (src.empty() || !cb_->lstat(src.c_str(), st)) {
+    // A NUL would cut the path the callback sees (and no catalog holds one).
+    if (src.empty() || src.find('\0') != std::string::npos || !cb_->lstat(src.c_str(), st)) {
       ACE_ERROR((LM_ERROR, "Failed to stat backup source '%s'.\n", src.c_str()));
       return false;
     }

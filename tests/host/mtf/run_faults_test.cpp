@@ -212,10 +212,19 @@ TEST(Run_Faults, ExistingSetIsNeverReplaced)
 TEST(Run_Faults, MissingSourceFailsTheRun)
 {
   Set_Test_Env env;
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.backup({env.src + "/nothing-here"}).ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to stat backup source '" + env.src + "/nothing-here'."))
+        << log.text();
+  }
+  // The system would see the source only up to its NUL; the catalog could
+  // not even hold such a path.
+  make_files(env, 2, 10);
   test_support::Log_Capture log;
-  EXPECT_FALSE(env.backup({env.src + "/nothing-here"}).ok);
-  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to stat backup source '" + env.src + "/nothing-here'."))
-      << log.text();
+  EXPECT_FALSE(env.backup({env.src + std::string(1, '\0') + "x"}).ok);
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to stat backup source '" + env.src)) << log.text();
+  EXPECT_EQ(entries_in(env.set_dir()), 0u);
 }
 
 TEST(Run_Faults, FailedWriteClosesTheWriterAndFailsTheRestore)
