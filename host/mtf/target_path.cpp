@@ -31,14 +31,20 @@ bool components(const std::string& path, std::vector<std::string>& out)
 
 }  // namespace
 
+std::string without_trailing_separators(const std::string& path)
+{
+  std::string out = path;
+  while (out.size() > 1 && out.back() == '/')
+    out.pop_back();
+  return out;
+}
+
 bool normalize_location(const std::string& location, std::string& out)
 {
   std::vector<std::string> parts;
   if (!components(location, parts))
     return false;
-  out = location;
-  while (out.size() > 1 && out.back() == '/')
-    out.pop_back();
+  out = without_trailing_separators(location);
   return true;
 }
 

@@ -14,6 +14,9 @@ namespace MTF {
 // ".." component or a NUL byte.
 bool normalize_location(const std::string& location, std::string& out);
 
+// The path without trailing separators ("/" stays "/").
+std::string without_trailing_separators(const std::string& path);
+
 // location + stored path, with one separator between them.
 std::string join_target(const std::string& location, const std::string& stored);
 
