@@ -204,7 +204,9 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
   // given up. Where nothing stands, the one read that writes it checks it.
   Place place = probe_place(cb, target);
   bool check_first = place == PLACE_TAKEN || place == PLACE_UNKNOWN;
-  if ((check_first && !copy_data(e, nullptr, target)) || !make_room(cb, target, place, false))
+  std::uint64_t chunks_checked = 0;
+  if ((check_first && !copy_data(e, nullptr, target, &chunks_checked)) ||
+      !make_room(cb, target, place, false))
     return false;
   IFile_Writer_var writer = cb.make_file_writer();
   if (writer.get() == nullptr) {
@@ -220,7 +222,10 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     // Every writer opened is closed, whatever happens.
     Error_Code close_rc = E_OK;
     auto closer = make_deleter([&] { close_rc = writer->close(); });
-    written = copy_data(e, writer.get(), target);
+    // A checked file of one chunk still sits whole in the raw buffer.
+    written = check_first && chunks_checked <= 1
+                  ? write_raw(*writer, static_cast<std::uint32_t>(e.data.length), target)
+                  : copy_data(e, writer.get(), target, nullptr);
     closer.reset();
     if (written && close_rc != E_OK) {
       ACE_ERROR((LM_ERROR, "Failed to close '%s' after restore.\n", target.c_str()));
@@ -241,7 +246,7 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
 }
 
 bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer* writer,
-                                const std::string& target)
+                                const std::string& target, std::uint64_t* chunk_count)
 {
   format::Xxh3_Stream hash;
   std::uint64_t stored = 0;
@@ -258,13 +263,10 @@ bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer* wr
     stored += n;
     length += raw_len;
     hash.update(raw_.get(), raw_len);
-    if (writer == nullptr)
-      continue;
-    if (writer->write(raw_.get(), raw_len) != E_OK) {
-      ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
+    if (chunk_count != nullptr)
+      ++*chunk_count;
+    if (writer != nullptr && !write_raw(*writer, raw_len, target))
       return false;
-    }
-    ctl_.add_done(raw_len, 0);
   }
   if (!intact || stored != e.data.stored) {
     ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
@@ -276,6 +278,17 @@ bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer* wr
                e.path.c_str(), target.c_str()));
     return false;
   }
+  return true;
+}
+
+bool Restore_Channel::write_raw(IFile_Writer& writer, std::uint32_t length,
+                                const std::string& target)
+{
+  if (length > 0 && writer.write(raw_.get(), length) != E_OK) {
+    ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
+    return false;
+  }
+  ctl_.add_done(length, 0);
   return true;
 }
 

@@ -62,9 +62,12 @@ private:
   bool restore_dir(IRestore_Callback& cb, const format::Catalog_Entry& e);
   bool restore_file(IRestore_Callback& cb, const format::Catalog_Entry& e);
   // Reads the file's chunks, decodes them and checks the whole against the
-  // catalog; with a writer, each chunk is written as it comes.
+  // catalog; with a writer, each chunk is written as it comes. The chunks
+  // read are added to `chunk_count` when given.
   bool copy_data(const format::Catalog_Entry& e, IFile_Writer* writer,
-                 const std::string& target);
+                 const std::string& target, std::uint64_t* chunk_count);
+  // The first `length` bytes of the raw buffer.
+  bool write_raw(IFile_Writer& writer, std::uint32_t length, const std::string& target);
   bool restore_link(IRestore_Callback& cb, const format::Catalog_Entry& e);
   void restore_dir_time(IRestore_Callback& cb, const format::Catalog_Entry& e);
 
