@@ -87,7 +87,8 @@ bool Backup_Channel::walk()
     if (ctl_.should_stop())
       return false;
     Callback_Stat st;
-    if (src.empty() || !cb_->lstat(src.c_str(), st)) {
+    // A NUL would cut the path the callback sees (and no catalog holds one).
+    if (src.empty() || src.find('\0') != std::string::npos || !cb_->lstat(src.c_str(), st)) {
       ACE_ERROR((LM_ERROR, "Failed to stat backup source '%s'.\n", src.c_str()));
       return false;
     }
@@ -131,23 +132,29 @@ bool Backup_Channel::walk_tree(const std::string& root, format::Record_Writer& s
       if (child.empty() || child.back() != sep_)
         child.push_back(sep_);
       child += name;
+      // Every channel sees every entry: only the owner tells of a skip.
+      bool mine = owns(child);
       if (name.empty() || name == "." || name == ".." || name.find(sep_) != std::string::npos ||
           name.find('\0') != std::string::npos) {
-        ACE_DEBUG((LM_WARNING, "Skip '%s': not a usable name.\n", child.c_str()));
-        ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
+        if (mine) {
+          ACE_DEBUG((LM_WARNING, "Skip '%s': not a usable name.\n", child.c_str()));
+          ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
+        }
         continue;
       }
       std::uint64_t mode = entry.stat.st_mode;
       bool is_dir = is_dir_mode(mode);
       if (!is_dir && !S_ISREG(entry.stat.st_mode) && !is_link_mode(mode)) {
-        ACE_DEBUG((LM_WARNING, "Skip '%s': not a file, directory or symbolic link.\n",
-                   child.c_str()));
-        ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
+        if (mine) {
+          ACE_DEBUG((LM_WARNING, "Skip '%s': not a file, directory or symbolic link.\n",
+                     child.c_str()));
+          ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
+        }
         continue;
       }
       if (plan_.filter != nullptr && !plan_.filter->accept(child.c_str(), is_dir))
         continue;
-      if (owns(child)) {
+      if (mine) {
         Callback_Stat st;
         if (!cb_->lstat(child.c_str(), st)) {
           ACE_DEBUG((LM_WARNING, "Skip '%s': its status cannot be read.\n", child.c_str()));

@@ -39,7 +39,6 @@ struct Backup_Plan {
   std::uint32_t chunk_size = 0;
   std::uint32_t seq = 0;  // of the new set
   std::uint32_t channel_count = 1;
-  bool incremental = false;
   std::string base;      // base of the file names
   std::string set_uuid;
   Log_Callback_var log_callback;

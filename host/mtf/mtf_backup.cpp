@@ -104,7 +104,6 @@ bool MTF_Backup::backup(const std::string&)
   plan.compression_level = compression_level_;
   plan.chunk_size = buffer_size_;
   plan.channel_count = static_cast<std::uint32_t>(channel_num_ == 0 ? 1 : channel_num_);
-  plan.incremental = incremental_;
   plan.base = minor_resource_id_;
   plan.set_uuid = uuid_;
   plan.log_callback = log_callback_;

@@ -24,7 +24,6 @@ bool MTF_Restore::restore(const std::string&)
   req.base = backup_minor_resource_id_;
   req.location = target_location_;
   req.seq = seq_;
-  req.incarnation = incarnation_;
   req.channel_num = channel_num_;
   req.concurrent = concurrent_;
   req.select = restore_select_;

@@ -130,19 +130,31 @@ Restore_Channel::Target_Result Restore_Channel::target_of(const format::Catalog_
   return TARGET_OK;
 }
 
-// Makes room for a new entry: a non-directory in the way is removed; a
-// directory in the way of anything but a directory is never touched.
-bool Restore_Channel::clear_place(IRestore_Callback& cb, const std::string& target, bool for_dir)
+Restore_Channel::Place Restore_Channel::probe_place(IRestore_Callback& cb,
+                                                    const std::string& target)
 {
   Callback_Stat cur;
-  if (cb.lstat(target.c_str(), cur) != E_OK)
-    return true;
-  if (is_dir_mode(cur.mode)) {
+  Error_Code rc = cb.lstat(target.c_str(), cur);
+  if (rc == E_SKIP)
+    return PLACE_EMPTY;
+  if (rc != E_OK)
+    return PLACE_UNKNOWN;
+  return is_dir_mode(cur.mode) ? PLACE_DIR : PLACE_TAKEN;
+}
+
+// Makes room for a new entry: a non-directory in the way is removed; a
+// directory in the way of anything but a directory is never touched.
+bool Restore_Channel::make_room(IRestore_Callback& cb, const std::string& target, Place place,
+                                bool for_dir)
+{
+  if (place == PLACE_DIR) {
     if (for_dir)
       return true;
     ACE_ERROR((LM_ERROR, "Failed to restore '%s': a directory stands there.\n", target.c_str()));
     return false;
   }
+  if (place != PLACE_TAKEN)
+    return true;
   if (!cb.unlink(target.c_str())) {
     ACE_ERROR((LM_ERROR, "Failed to remove '%s' to restore it.\n", target.c_str()));
     return false;
@@ -156,7 +168,7 @@ bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_E
   Target_Result t = target_of(e, target);
   if (t != TARGET_OK)
     return t == TARGET_SKIP;
-  if (!clear_place(cb, target, true))
+  if (!make_room(cb, target, probe_place(cb, target), true))
     return false;
   if (!cb.mkdir_p(target.c_str())) {
     ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
@@ -187,8 +199,14 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     }
     last_parent_ = parent;
   }
-  // Damaged data is found before anything at the target is replaced.
-  if (!verify_chunks(e) || !clear_place(cb, target, false))
+  // Damaged data must not cost the copy that stands (or may stand) at the
+  // target: then the file is decoded and checked whole before that copy is
+  // given up. Where nothing stands, the one read that writes it checks it.
+  Place place = probe_place(cb, target);
+  bool check_first = place == PLACE_TAKEN || place == PLACE_UNKNOWN;
+  std::uint64_t chunks_checked = 0;
+  if ((check_first && !copy_data(e, nullptr, target, &chunks_checked)) ||
+      !make_room(cb, target, place, false))
     return false;
   IFile_Writer_var writer = cb.make_file_writer();
   if (writer.get() == nullptr) {
@@ -204,15 +222,21 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     // Every writer opened is closed, whatever happens.
     Error_Code close_rc = E_OK;
     auto closer = make_deleter([&] { close_rc = writer->close(); });
-    written = write_chunks(*writer, e, target);
+    // A checked file of one chunk still sits whole in the raw buffer.
+    written = check_first && chunks_checked <= 1
+                  ? write_raw(*writer, static_cast<std::uint32_t>(e.data.length), target)
+                  : copy_data(e, writer.get(), target, nullptr);
     closer.reset();
     if (written && close_rc != E_OK) {
       ACE_ERROR((LM_ERROR, "Failed to close '%s' after restore.\n", target.c_str()));
-      return false;
+      written = false;
     }
   }
-  if (!written)
+  if (!written) {
+    // What was written is not the file: no later run may take it for one.
+    cb.unlink(target.c_str());
     return false;
+  }
   if (cb.set_stat(target.c_str(), e.st) == E_FAILED) {
     ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
     ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());
@@ -221,49 +245,33 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
   return true;
 }
 
-bool Restore_Channel::verify_chunks(const format::Catalog_Entry& e)
+bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer* writer,
+                                const std::string& target, std::uint64_t* chunk_count)
 {
-  std::uint64_t stored = 0;
-  bool ok = data_->seek(e.data.offset);
-  while (ok && stored < e.data.stored) {
-    std::uint64_t n = 0;
-    ok = chunks_->verify(n) == format::Chunk_Reader::CHUNK_OK;
-    stored += n;
-  }
-  if (!ok || stored != e.data.stored) {
-    ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
-               dir_.path().c_str(), data_name_.c_str()));
-    return false;
-  }
-  return true;
-}
-
-bool Restore_Channel::write_chunks(IFile_Writer& writer, const format::Catalog_Entry& e,
-                                   const std::string& target)
-{
-  if (!data_->seek(e.data.offset))
-    return false;
   format::Xxh3_Stream hash;
   std::uint64_t stored = 0;
   std::uint64_t length = 0;
-  while (stored < e.data.stored) {
+  bool intact = data_->seek(e.data.offset);
+  while (intact && stored < e.data.stored) {
     if (ctl_.should_stop())
       return false;
     std::uint32_t raw_len = 0;
     std::uint64_t n = 0;
-    if (chunks_->read(raw_.get(), raw_len, n) != format::Chunk_Reader::CHUNK_OK) {
-      ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
-                 dir_.path().c_str(), data_name_.c_str()));
-      return false;
-    }
+    intact = chunks_->read(raw_.get(), raw_len, n) == format::Chunk_Reader::CHUNK_OK;
+    if (!intact)
+      break;
     stored += n;
     length += raw_len;
     hash.update(raw_.get(), raw_len);
-    if (writer.write(raw_.get(), raw_len) != E_OK) {
-      ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
+    if (chunk_count != nullptr)
+      ++*chunk_count;
+    if (writer != nullptr && !write_raw(*writer, raw_len, target))
       return false;
-    }
-    ctl_.add_done(raw_len, 0);
+  }
+  if (!intact || stored != e.data.stored) {
+    ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
+               dir_.path().c_str(), data_name_.c_str()));
+    return false;
   }
   if (length != e.data.length || hash.digest() != e.data.hash) {
     ACE_ERROR((LM_ERROR, "Checksum mismatch: '%s' restored to '%s' differs from its backup.\n",
@@ -273,13 +281,24 @@ bool Restore_Channel::write_chunks(IFile_Writer& writer, const format::Catalog_E
   return true;
 }
 
+bool Restore_Channel::write_raw(IFile_Writer& writer, std::uint32_t length,
+                                const std::string& target)
+{
+  if (length > 0 && writer.write(raw_.get(), length) != E_OK) {
+    ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
+    return false;
+  }
+  ctl_.add_done(length, 0);
+  return true;
+}
+
 bool Restore_Channel::restore_link(IRestore_Callback& cb, const format::Catalog_Entry& e)
 {
   std::string target;
   Target_Result t = target_of(e, target);
   if (t != TARGET_OK)
     return t == TARGET_SKIP;
-  if (!clear_place(cb, target, false))
+  if (!make_room(cb, target, probe_place(cb, target), false))
     return false;
   Error_Code rc = cb.symlink(e.link.c_str(), target.c_str());
   if (rc == E_SKIP)

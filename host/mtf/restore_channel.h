@@ -4,9 +4,10 @@
 // One channel of a backup set as the reader restores it: its catalog is read
 // record by record (never held whole) in three passes, each started by the
 // reader only after every channel finished the one before:
-//  1. directories and files: directories are made, each file's stored chunks
-//     are checked before its writer is opened, then written and checked as a
-//     whole against its XXH3-64;
+//  1. directories and files: directories are made; a file that would
+//     replace something at its target is decoded and checked whole against
+//     its XXH3-64 before that is given up, then every file is written and
+//     checked as it is read;
 //  2. symbolic links, so no restored data is ever written through one;
 //  3. directory times, once nothing changes inside the directories any more.
 
@@ -52,14 +53,21 @@ public:
 
 private:
   enum Target_Result { TARGET_OK, TARGET_SKIP, TARGET_FAILED };
+  // What stands at a target path, as far as the callback can tell.
+  enum Place { PLACE_EMPTY, PLACE_DIR, PLACE_TAKEN, PLACE_UNKNOWN };
 
   Target_Result target_of(const format::Catalog_Entry& e, std::string& target);
-  bool clear_place(IRestore_Callback& cb, const std::string& target, bool for_dir);
+  Place probe_place(IRestore_Callback& cb, const std::string& target);
+  bool make_room(IRestore_Callback& cb, const std::string& target, Place place, bool for_dir);
   bool restore_dir(IRestore_Callback& cb, const format::Catalog_Entry& e);
   bool restore_file(IRestore_Callback& cb, const format::Catalog_Entry& e);
-  bool verify_chunks(const format::Catalog_Entry& e);
-  bool write_chunks(IFile_Writer& writer, const format::Catalog_Entry& e,
-                    const std::string& target);
+  // Reads the file's chunks, decodes them and checks the whole against the
+  // catalog; with a writer, each chunk is written as it comes. The chunks
+  // read are added to `chunk_count` when given.
+  bool copy_data(const format::Catalog_Entry& e, IFile_Writer* writer,
+                 const std::string& target, std::uint64_t* chunk_count);
+  // The first `length` bytes of the raw buffer.
+  bool write_raw(IFile_Writer& writer, std::uint32_t length, const std::string& target);
   bool restore_link(IRestore_Callback& cb, const format::Catalog_Entry& e);
   void restore_dir_time(IRestore_Callback& cb, const format::Catalog_Entry& e);
 

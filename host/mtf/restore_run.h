@@ -26,7 +26,6 @@ struct Restore_Request {
   std::string base;  // base of the set's file names
   std::string location;
   std::uint32_t seq = 0;
-  std::uint32_t incarnation = 0;
   std::size_t channel_num = 0;
   std::size_t concurrent = 1;
   const json_spirit::Array* select = nullptr;

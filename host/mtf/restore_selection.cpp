@@ -2,19 +2,9 @@
 
 #include <ace/Log_Msg.h>
 
+#include "host/mtf/target_path.h"
+
 namespace MTF {
-
-namespace {
-
-std::string trimmed(const std::string& path)
-{
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/')
-    p.pop_back();
-  return p;
-}
-
-}  // namespace
 
 bool Restore_Selection::load(const json_spirit::Array* select)
 {
@@ -40,7 +30,7 @@ bool Restore_Selection::load(const json_spirit::Array* select)
       dirs_.clear();
       return false;
     }
-    (file != nullptr ? files_ : dirs_).insert(trimmed(*path));
+    (file != nullptr ? files_ : dirs_).insert(without_trailing_separators(*path));
     ++i;
   }
   return true;
@@ -50,7 +40,7 @@ bool Restore_Selection::selects(const std::string& path) const
 {
   if (all())
     return true;
-  std::string p = trimmed(path);
+  std::string p = without_trailing_separators(path);
   if (files_.count(p) != 0 || dirs_.count(p) != 0)
     return true;
   if (dirs_.count("/") != 0 && !p.empty() && p[0] == '/')

@@ -14,9 +14,11 @@ namespace {
 
 const int DIR_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// A NUL ends the name the system sees ("..\0x" would be ".."): refused too.
 bool is_one_component(const std::string& name)
 {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ bool Set_Dir::open(const std::string& pool_dir, const std::string& prefix, bool 
     start = end + 1;
     if (part.empty())
       continue;
-    if (part == "." || part == "..") {
+    if (!is_one_component(part)) {
       ACE_ERROR((LM_ERROR, "Refused backup set location '%s': it leaves the storage pool.\n",
                  prefix.c_str()));
       return false;

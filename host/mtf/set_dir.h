@@ -4,8 +4,9 @@
 // The directory of one backup set inside its storage pool: the pool's
 // directory followed by the set's uri prefix. Every component of the prefix
 // is opened relative to the one before without following symbolic links, and
-// "." and ".." are refused, so nothing a request carries can lead the writer
-// or reader out of the pool. Files are named by single components only.
+// "." and ".." (and names holding a NUL) are refused, so nothing a request
+// carries can lead the writer or reader out of the pool. Files are named by
+// single components only.
 
 #include <sys/types.h>
 

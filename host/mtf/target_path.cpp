@@ -6,10 +6,13 @@ namespace MTF {
 
 namespace {
 
-// Components of a path, empty ones dropped; false when one is "." or "..".
+// Components of a path, empty ones dropped; false when one is "." or "..",
+// or when the path holds a NUL (the system would see only what precedes it).
 bool components(const std::string& path, std::vector<std::string>& out)
 {
   out.clear();
+  if (path.find('\0') != std::string::npos)
+    return false;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
@@ -28,14 +31,20 @@ bool components(const std::string& path, std::vector<std::string>& out)
 
 }  // namespace
 
+std::string without_trailing_separators(const std::string& path)
+{
+  std::string out = path;
+  while (out.size() > 1 && out.back() == '/')
+    out.pop_back();
+  return out;
+}
+
 bool normalize_location(const std::string& location, std::string& out)
 {
   std::vector<std::string> parts;
   if (!components(location, parts))
     return false;
-  out = location;
-  while (out.size() > 1 && out.back() == '/')
-    out.pop_back();
+  out = without_trailing_separators(location);
   return true;
 }
 

@@ -26,8 +26,6 @@ public:
 
   // False when the codec could not be set up.
   bool ok() const { return ok_; }
-  // The chunk method that encode aims at (CHUNK_RAW, CHUNK_LZO, CHUNK_ZSTD).
-  std::uint32_t method() const { return method_; }
 
   // Encodes `n` (at most chunk size) bytes: `stored` points to the bytes to
   // store (the input itself when stored raw), valid until the next call.

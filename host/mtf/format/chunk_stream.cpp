@@ -50,16 +50,6 @@ Chunk_Reader::Result Chunk_Reader::load(std::uint32_t& raw_len, std::uint32_t& s
   return CHUNK_OK;
 }
 
-Chunk_Reader::Result Chunk_Reader::verify(std::uint64_t& stored)
-{
-  std::uint32_t raw_len = 0;
-  std::uint32_t stored_len = 0;
-  std::uint32_t method = 0;
-  Result r = load(raw_len, stored_len, method);
-  stored = Chunk_Header::SIZE + static_cast<std::uint64_t>(stored_len);
-  return r;
-}
-
 Chunk_Reader::Result Chunk_Reader::read(char* out, std::uint32_t& raw_len, std::uint64_t& stored)
 {
   std::uint32_t stored_len = 0;

@@ -32,10 +32,9 @@ public:
   // `chunk_size`: the largest raw chunk of the file (from its header).
   Chunk_Reader(In_File& in, std::uint32_t chunk_size);
 
-  // Checks the next chunk's stored bytes against their checksum without
-  // decoding them; `stored` gets the bytes the chunk takes, header included.
-  Result verify(std::uint64_t& stored);
-  // The next chunk's raw bytes into `out` (room for the chunk size).
+  // The next chunk's raw bytes into `out` (room for the chunk size), its
+  // stored bytes checked against their checksum; `stored` gets the bytes the
+  // chunk takes, header included.
   Result read(char* out, std::uint32_t& raw_len, std::uint64_t& stored);
 
   std::uint32_t chunk_size() const { return chunk_size_; }

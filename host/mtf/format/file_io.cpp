@@ -168,6 +168,8 @@ bool In_File::read(void* data, std::size_t size)
         p += r;
         size -= static_cast<std::size_t>(r);
         offset_ += static_cast<std::uint64_t>(r);
+        // The buffer no longer holds the bytes just before the offset.
+        pos_ = end_ = 0;
         continue;
       }
       if (!fill())

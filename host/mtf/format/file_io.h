@@ -21,7 +21,6 @@ public:
 
   // Takes the descriptor (positioned at 0).
   void attach(int fd);
-  bool is_open() const { return fd_ >= 0; }
 
   // False with errno on a write failure.
   bool write(const void* data, std::size_t size);

@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "host/mtf/fs/chain_path_converter.h"
+#include "host/mtf/target_path.h"
 
 namespace MTF_FS {
 
 namespace {
 
-// The location without trailing separators ("/" stays "/").
-std::string trim_location(const std::string& location)
-{
-  std::string loc = location;
-  while (loc.size() > 1 && loc.back() == '/')
-    loc.pop_back();
-  return loc;
-}
+using MTF::without_trailing_separators;
 
 // Offset of the part of `path` below `location` (component-wise), or 0 when
 // the path does not lie under it.
@@ -153,7 +147,7 @@ class Strip_Components_Converter : public Chain_Path_Converter<Strip_Components_
 public:
   Strip_Components_Converter(const std::string& location, std::size_t n,
                              const IPath_Converter_var& pre)
-    : Chain_Path_Converter(pre), location_(trim_location(location)), n_(n)
+    : Chain_Path_Converter(pre), location_(without_trailing_separators(location)), n_(n)
   {
   }
 
@@ -179,10 +173,11 @@ class Transform_Converter : public Chain_Path_Converter<Transform_Converter> {
 public:
   Transform_Converter(const std::string& location, const Transform_Map_Type& map,
                       bool under_location, const IPath_Converter_var& pre)
-    : Chain_Path_Converter(pre), location_(trim_location(location)), under_location_(under_location)
+    : Chain_Path_Converter(pre), location_(without_trailing_separators(location)),
+      under_location_(under_location)
   {
     for (const auto& kv : map)
-      map_[trim_location(kv.first)] = trim_location(kv.second);
+      map_[without_trailing_separators(kv.first)] = without_trailing_separators(kv.second);
   }
 
   MTF::Error_Code convert_i(std::string& path, std::int64_t, bool) const

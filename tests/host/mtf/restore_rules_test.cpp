@@ -114,6 +114,14 @@ TEST(Restore_Rules, TargetPathsStayUnderTheTargetLocation)
   EXPECT_FALSE(env2.restore(env2.dst, ro));
   EXPECT_TRUE(log.contains(LM_ERROR, "it leaves the target location")) << log.text();
   EXPECT_NE(::access((env2.tmp / "escaped").c_str(), F_OK), 0);
+
+  // The system sees a path up to its first NUL: a location holding one
+  // would send every entry to the part before it.
+  std::string cut = env2.dst + "/in";
+  test_support::Log_Capture nul_log;
+  EXPECT_FALSE(env2.restore(cut + std::string(1, '\0') + "/x"));
+  EXPECT_TRUE(nul_log.contains(LM_ERROR, "Refused target location")) << nul_log.text();
+  EXPECT_NE(::access(cut.c_str(), F_OK), 0);
 }
 
 // Counts how many threads are inside convert at once.

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
                           false, "Failed to close "}),
     [](const ::testing::TestParamInfo<Backup_Fault_Case>& info) { return std::string(info.param.name); });
 
+// Every channel walks the whole tree, but an entry the set cannot carry (a
+// FIFO here) is one skipped entry, not one per channel.
+TEST(Run_Faults, UnsupportedEntryIsReportedOnce)
+{
+  for (std::size_t channels : {1, 3}) {
+    Set_Test_Env env;
+    make_files(env, 4, 100);
+    ASSERT_EQ(::mkfifo((env.src + "/pipe").c_str(), 0644), 0);
+    auto* handler = new set_test::Recording_Handler;
+    MTF::Event_Handler_var keep(handler);
+    Backup_Options bo;
+    bo.channels = channels;
+    ASSERT_TRUE(env.backup({env.src}, new localfs::Local_Backup_Callback_Factory, keep, bo).ok);
+    EXPECT_EQ(handler->skipped.load(), 1) << channels << " channels";
+  }
+}
+
 // Readers that hand back fewer bytes than the buffer holds still store
 // every byte.
 TEST(Run_Faults, ShortReadsStoreEverything)
@@ -194,10 +212,19 @@ TEST(Run_Faults, ExistingSetIsNeverReplaced)
 TEST(Run_Faults, MissingSourceFailsTheRun)
 {
   Set_Test_Env env;
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.backup({env.src + "/nothing-here"}).ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to stat backup source '" + env.src + "/nothing-here'."))
+        << log.text();
+  }
+  // The system would see the source only up to its NUL; the catalog could
+  // not even hold such a path.
+  make_files(env, 2, 10);
   test_support::Log_Capture log;
-  EXPECT_FALSE(env.backup({env.src + "/nothing-here"}).ok);
-  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to stat backup source '" + env.src + "/nothing-here'."))
-      << log.text();
+  EXPECT_FALSE(env.backup({env.src + std::string(1, '\0') + "x"}).ok);
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to stat backup source '" + env.src)) << log.text();
+  EXPECT_EQ(entries_in(env.set_dir()), 0u);
 }
 
 TEST(Run_Faults, FailedWriteClosesTheWriterAndFailsTheRestore)
@@ -215,6 +242,8 @@ TEST(Run_Faults, FailedWriteClosesTheWriterAndFailsTheRestore)
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to write '" + env.dst + env.src + "/f2'.")) << log.text();
   EXPECT_GT(stats->opens.load(), 0);
   EXPECT_EQ(stats->opens.load(), stats->closes.load());
+  // The part written is not left to pass for the file.
+  EXPECT_NE(::access((env.dst + env.src + "/f2").c_str(), F_OK), 0);
 }
 
 TEST(Run_Faults, CancelingStopsBackupAndRestore)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -51,8 +52,9 @@ void make_victim_tree(const Set_Test_Env& env)
 {
   ASSERT_TRUE(localfs::write_file(env.src + "/good", 20000, 1));
   std::string victim;
+  // Numbered, so that no two of its chunks are alike.
   for (int i = 0; i < 300; ++i)
-    victim += MARKER;
+    victim += MARKER + std::to_string(i);
   write_all(env.src + "/victim", victim);
 }
 
@@ -67,27 +69,6 @@ void place_existing_victim(const Set_Test_Env& env)
   std::string dir = env.dst + env.src;
   ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
   write_all(dir + "/victim", "precious");
-}
-
-TEST(Set_Integrity, FlippedDataByteFailsTheRestoreAndNamesTheFile)
-{
-  Set_Test_Env env;
-  make_victim_tree(env);
-  ASSERT_TRUE(env.backup({env.src}).ok);
-
-  std::string data_path = set_file(env, true);
-  std::string data = read_all(data_path);
-  std::size_t at = data.find(MARKER);
-  ASSERT_NE(at, std::string::npos);
-  data[at + 5] ^= 0x01;
-  write_all(data_path, data);
-  place_existing_victim(env);
-
-  test_support::Log_Capture log;
-  EXPECT_FALSE(env.restore(env.dst));
-  EXPECT_TRUE(log.contains(LM_ERROR, "Backup data of '" + env.src + "/victim' is damaged"))
-      << log.text();
-  expect_existing_victim_kept(env);
 }
 
 TEST(Set_Integrity, CompressedDataDamageIsFound)
@@ -130,6 +111,77 @@ TEST(Set_Integrity, SwappedChunksFailTheFileChecksum)
                                          env.dst + env.src + "/two' differs from its backup."))
       << log.text();
 }
+
+// Damage to the victim's data: a flipped stored byte, and damage that
+// leaves every chunk's stored bytes intact (a chunk header that lies about
+// its raw length or method, two chunks in each other's place), which is
+// only seen when the data is decoded and summed up. All of it has to be
+// found before the existing copy is given up.
+struct Victim_Damage_Case {
+  const char* name;
+  // `first` is the offset of the victim's first chunk header.
+  std::function<void(std::string& data, std::size_t first)> damage;
+  // What the error line says before the victim's quoted path.
+  const char* log_part;
+};
+
+class Damaged_Victim : public ::testing::TestWithParam<Victim_Damage_Case> {};
+
+TEST_P(Damaged_Victim, KeepsTheExistingCopyAndFailsTheRestore)
+{
+  Set_Test_Env env;
+  make_victim_tree(env);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  std::string data_path = set_file(env, true);
+  std::string data = read_all(data_path);
+  std::size_t at = data.find(MARKER);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(at, 24u);
+  GetParam().damage(data, at - 24);
+  write_all(data_path, data);
+  place_existing_victim(env);
+
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.restore(env.dst));
+    EXPECT_TRUE(log.contains(LM_ERROR, GetParam().log_part + env.src + "/victim'")) << log.text();
+    expect_existing_victim_kept(env);
+  }
+  // With no copy in the way, no damaged one is left in its place either.
+  std::string victim = env.dst + env.src + "/victim";
+  ASSERT_EQ(::unlink(victim.c_str()), 0);
+  test_support::Log_Capture log;
+  EXPECT_FALSE(env.restore(env.dst));
+  EXPECT_TRUE(log.contains(LM_ERROR, GetParam().log_part + env.src + "/victim'")) << log.text();
+  EXPECT_NE(::access(victim.c_str(), F_OK), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Set_Integrity, Damaged_Victim,
+    ::testing::Values(
+        Victim_Damage_Case{"stored_byte",
+                           [](std::string& data, std::size_t first) { data[first + 24 + 5] ^= 0x01; },
+                           "Backup data of '"},
+        // The last chunk, 2198 bytes, claims 2199: still within bounds.
+        Victim_Damage_Case{"raw_length",
+                           [](std::string& data, std::size_t first) {
+                             data[first + 2 * (24 + 4096)] ^= 0x01;
+                           },
+                           "Backup data of '"},
+        Victim_Damage_Case{"method",
+                           [](std::string& data, std::size_t first) { data[first + 8] = 3; },
+                           "Backup data of '"},
+        Victim_Damage_Case{"swapped_chunks",
+                           [](std::string& data, std::size_t first) {
+                             const std::size_t chunk = 24 + 4096;
+                             std::string a = data.substr(first, chunk);
+                             data.replace(first, chunk, data.substr(first + chunk, chunk));
+                             data.replace(first + chunk, chunk, a);
+                           },
+                           "Checksum mismatch: '"}),
+    [](const ::testing::TestParamInfo<Victim_Damage_Case>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(Set_Integrity, DamagedCatalogFailsBeforeAnythingIsRestored)
 {

@@ -152,6 +152,11 @@ TEST_P(Set_Round_Trip, RestoresTheTreeExactly)
   EXPECT_EQ(restore_stats->makes.load(), static_cast<int>(c.concurrent));
   EXPECT_EQ(restore_stats->opens.load(), restore_stats->closes.load());
   EXPECT_TRUE(restore_stats->unlinked().empty());
+
+  // Once more over that copy: every file now replaces one that stands there
+  // (checked whole before it goes), and comes out the same.
+  ASSERT_TRUE(env.restore(env.dst, ro));
+  EXPECT_EQ(localfs::describe_tree(env.dst + env.src, true), localfs::describe_tree(env.src, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(
