@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 using namespace fakehdfs;
@@ -60,6 +61,56 @@ struct Listed {
   Entry_Status status;
 };
 
+// A directory stream that closes itself.
+struct Dir_Stream {
+  DIR* dir = nullptr;
+  explicit Dir_Stream(DIR* d) : dir(d) {}
+  ~Dir_Stream() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+  Dir_Stream(const Dir_Stream&) = delete;
+  Dir_Stream& operator=(const Dir_Stream&) = delete;
+  int fd() const { return ::dirfd(dir); }
+};
+
+// Names in a directory stream, "." and ".." left out.
+std::vector<std::string> entry_names(DIR* d) {
+  std::vector<std::string> names;
+  while (struct dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  return names;
+}
+
+// Entries of a directory in the live tree or a snapshot. Most entries have
+// no attribute file, so the children's meta directory is listed once and
+// only the files it holds are opened; every look-up is relative to an open
+// directory, so none walks the whole path again.
+std::vector<Listed> list_local_directory(const Control& control, const Location& loc) {
+  std::vector<Listed> out;
+  Dir_Stream data(::opendir(loc.data.c_str()));
+  if (data.dir == nullptr) return out;
+  std::vector<std::string> names = entry_names(data.dir);
+  Dir_Stream meta(::opendir(loc.meta_dir.c_str()));
+  std::set<std::string> with_attrs;
+  if (meta.dir != nullptr)
+    for (const auto& n : entry_names(meta.dir))
+      if (n.size() > 1 && n[0] == ':') with_attrs.insert(n.substr(1));
+  for (const auto& n : names) {
+    struct stat st;
+    // An entry removed since readdir is simply not listed.
+    if (::fstatat(data.fd(), n.c_str(), &st, 0) != 0) continue;
+    Attrs a;
+    if (with_attrs.count(n) != 0) read_attrs_at(meta.fd(), ":" + n, a);
+    Listed l;
+    l.name = n;
+    fill_status(st, a, control.defaults, l.status);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
 // Entries of a directory location, sorted by name as the NameNode lists them.
 std::vector<Listed> list_location(Core& core, const Control& control, const Location& loc) {
   std::vector<Listed> out;
@@ -75,22 +126,7 @@ std::vector<Listed> list_location(Core& core, const Control& control, const Loca
       if (location_status(core, control, snap, l.status)) out.push_back(l);
     }
   } else {
-    DIR* d = ::opendir(loc.data.c_str());
-    if (d == nullptr) return out;
-    std::vector<std::string> names;
-    while (struct dirent* e = ::readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      names.emplace_back(e->d_name);
-    }
-    ::closedir(d);
-    for (const auto& n : names) {
-      Listed l;
-      l.name = n;
-      int err = 0;
-      // An entry removed since readdir is simply not listed.
-      if (stat_entry(loc.data + "/" + n, loc.meta_dir + "/:" + n, control.defaults, l.status, err))
-        out.push_back(l);
-    }
+    out = list_local_directory(control, loc);
   }
   std::sort(out.begin(), out.end(),
             [](const Listed& a, const Listed& b) { return a.name < b.name; });

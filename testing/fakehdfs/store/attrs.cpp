@@ -2,6 +2,7 @@
 
 #include "testing/fakehdfs/store/fs_util.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -56,9 +57,13 @@ Defaults Defaults::from_json(const Json& j) {
 }
 
 bool read_attrs(const std::string& file, Attrs& out) {
+  return read_attrs_at(AT_FDCWD, file, out);
+}
+
+bool read_attrs_at(int dir_fd, const std::string& name, Attrs& out) {
   out = Attrs();
   std::string text;
-  if (!read_text_file(file, text)) return false;
+  if (!read_text_file_at(dir_fd, name, text)) return false;
   Json j;
   if (!Json::parse(text, j)) return false;
   out = Attrs::from_json(j);
@@ -78,6 +83,12 @@ bool stat_entry(const std::string& data, const std::string& attrs_file, const De
   }
   Attrs a;
   read_attrs(attrs_file, a);
+  fill_status(st, a, defaults, out);
+  return true;
+}
+
+void fill_status(const struct stat& st, const Attrs& a, const Defaults& defaults,
+                 Entry_Status& out) {
   out = Entry_Status();
   out.is_dir = S_ISDIR(st.st_mode);
   out.length = out.is_dir ? 0 : static_cast<int64_t>(st.st_size);
@@ -91,7 +102,6 @@ bool stat_entry(const std::string& data, const std::string& attrs_file, const De
   out.replication = out.is_dir ? 0 : (a.replication >= 0 ? a.replication : defaults.replication);
   out.block_size = out.is_dir ? 0 : (a.block_size >= 0 ? a.block_size : defaults.block_size);
   out.file_id = static_cast<int64_t>(st.st_ino);
-  return true;
 }
 
 }  // namespace fakehdfs

@@ -7,6 +7,8 @@
 
 #include "testing/fakehdfs/store/json.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -38,6 +40,8 @@ struct Defaults {
 
 // False when the file is missing or unreadable (`out` left default).
 bool read_attrs(const std::string& file, Attrs& out);
+// The same for `name` relative to the directory descriptor `dir_fd`.
+bool read_attrs_at(int dir_fd, const std::string& name, Attrs& out);
 bool write_attrs(const std::string& file, const Attrs& attrs);
 
 // What a NameNode reports for one entry.
@@ -58,6 +62,10 @@ struct Entry_Status {
 // fails with errno ENOENT when `data` does not exist.
 bool stat_entry(const std::string& data, const std::string& attrs_file, const Defaults& defaults,
                 Entry_Status& out, int& err);
+
+// What a NameNode reports for the local entry `st` with attributes `a`.
+void fill_status(const struct stat& st, const Attrs& a, const Defaults& defaults,
+                 Entry_Status& out);
 
 // "644" <-> 0644.
 std::string permission_text(int mode);

@@ -48,7 +48,11 @@ std::string parent_dir(const std::string& path) {
 }
 
 bool read_text_file(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return read_text_file_at(AT_FDCWD, path, out);
+}
+
+bool read_text_file_at(int dir_fd, const std::string& name, std::string& out) {
+  int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   out.clear();
   char buf[65536];

@@ -13,6 +13,8 @@ namespace fakehdfs {
 
 // Whole content of a file; false (errno set) when it cannot be read.
 bool read_text_file(const std::string& path, std::string& out);
+// The same for `name` relative to the directory descriptor `dir_fd`.
+bool read_text_file_at(int dir_fd, const std::string& name, std::string& out);
 
 // Creates or replaces `path` atomically, creating missing parent directories.
 bool write_file_atomic(const std::string& path, const std::string& content);

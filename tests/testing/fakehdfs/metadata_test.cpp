@@ -94,6 +94,54 @@ TEST_F(Fake_Hdfs_Test, ListingIsSortedEmptyIsNullWithErrnoZeroAndMissingIsEnoent
   lib.hdfsFreeFileInfo(infos, n);
 }
 
+// A listing reads attributes its own way (one look at the meta directory
+// per listing); every entry must still match what a status call reports,
+// live and in a snapshot, with and without an attribute file.
+TEST_F(Fake_Hdfs_Test, ListingEntriesMatchTheirStatus) {
+  cluster_->write_file("/data/plain", "p");
+  cluster_->write_file("/data/owned", "owned");
+  cluster_->make_dir("/data/sub");
+  cluster_->make_dir("/data/sub2");
+  fakehdfs::Attrs a;
+  a.owner = "carol";
+  a.permission = 0600;
+  a.replication = 1;
+  cluster_->set_attrs("/data/owned", a);
+  a.group = "ops";
+  cluster_->set_attrs("/data/sub2", a);
+  cluster_->allow_snapshot("/data");
+  std::string snap = cluster_->create_snapshot("/data", "s1");
+  cluster_->set_attrs("/data/plain", a);  // after the snapshot: live only
+  hdfsFS fs = connected();
+
+  for (const std::string& dir : {std::string("/data"), snap}) {
+    SCOPED_TRACE(dir);
+    int n = 0;
+    hdfsFileInfo* infos = lib.hdfsListDirectory(fs, dir.c_str(), &n);
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(infos[i].mName);
+      hdfsFileInfo* one = lib.hdfsGetPathInfo(fs, infos[i].mName);
+      ASSERT_NE(one, nullptr);
+      EXPECT_STREQ(infos[i].mName, one->mName);
+      EXPECT_EQ(infos[i].mKind, one->mKind);
+      EXPECT_EQ(infos[i].mSize, one->mSize);
+      EXPECT_EQ(infos[i].mLastMod, one->mLastMod);
+      EXPECT_STREQ(infos[i].mOwner, one->mOwner);
+      EXPECT_STREQ(infos[i].mGroup, one->mGroup);
+      EXPECT_EQ(infos[i].mPermissions, one->mPermissions);
+      EXPECT_EQ(infos[i].mReplication, one->mReplication);
+      lib.hdfsFreeFileInfo(one, 1);
+    }
+    // owned, plain, sub, sub2
+    EXPECT_STREQ(infos[0].mOwner, "carol");
+    EXPECT_STREQ(infos[1].mOwner, dir == snap ? "hdfs" : "carol");
+    EXPECT_STREQ(infos[2].mGroup, "supergroup");
+    EXPECT_STREQ(infos[3].mGroup, "ops");
+    lib.hdfsFreeFileInfo(infos, n);
+  }
+}
+
 TEST_F(Fake_Hdfs_Test, NewFilesBelongToTheirCreatorWithTheParentsGroup) {
   cluster_->make_dir("/shared");
   fakehdfs::Attrs a;
