@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "host/mtf/format/chunk_stream.h"
 #include "host/mtf/format/file_io.h"
@@ -31,19 +32,37 @@ bool is_link_mode(std::uint64_t mode)
   return (mode & S_IFMT) == S_IFLNK;
 }
 
+// The walker holds one spool per channel: smaller buffers than the set's.
+const std::size_t SPOOL_BUFFER_SIZE = 64 * 1024;
+
+std::string spool_name_of(const Backup_Plan& plan, std::uint32_t part)
+{
+  std::string name;
+  MTF::cat_name(plan.base, plan.seq, first_channel_index(plan.channel_count) + part, name);
+  return name + ".spool";
+}
+
 }  // namespace
 
+// The spool of every channel, by part, while the walk writes them.
+struct Backup_Channel::Spools {
+  std::vector<std::unique_ptr<format::Out_File> > files;
+  std::vector<std::unique_ptr<format::Record_Writer> > writers;
+  std::vector<Planned_Work> planned;
+};
+
 Backup_Channel::Backup_Channel(const Backup_Plan& plan, std::uint32_t part, Set_Dir& dir,
-                               Run_Control& ctl, IBackup_Callback_Factory& factory)
+                               Run_Control& ctl, IBackup_Callback_Factory& factory,
+                               Walk_Handoff& handoff)
   : plan_(plan), part_(part), index_(first_channel_index(plan.channel_count) + part), dir_(dir),
-    ctl_(ctl), factory_(factory), sep_('/'), summary_(), storage_size_(0), ok_(false),
-    planned_bytes_(0), planned_files_(0)
+    ctl_(ctl), factory_(factory), handoff_(handoff), sep_('/'), summary_(), storage_size_(0),
+    ok_(false)
 {
   MTF::mtf_name(plan.base, plan.seq, index_, data_name_);
   MTF::cat_name(plan.base, plan.seq, index_, cat_name_);
   data_part_ = data_name_ + ".part";
   cat_part_ = cat_name_ + ".part";
-  spool_name_ = cat_name_ + ".spool";
+  spool_name_ = spool_name_of(plan, part);
 }
 
 void Backup_Channel::run()
@@ -52,14 +71,26 @@ void Backup_Channel::run()
   cb_ = factory_.make();
   if (cb_.get() == nullptr) {
     ACE_ERROR((LM_ERROR, "Failed to make the backup callback of channel %u.\n", index_));
-    ctl_.add_total(0, 0);
     ctl_.fail();
-    return;
+  } else {
+    sep_ = cb_->directory_separator();
   }
-  sep_ = cb_->directory_separator();
-  bool walked = walk();
-  ctl_.add_total(planned_bytes_, planned_files_);
-  ok_ = walked && store();
+  bool walked = false;
+  if (part_ == 0) {
+    std::vector<Planned_Work> planned;
+    walked = cb_.get() != nullptr && walk(planned);
+    // Peers that stopped waiting before the end store nothing.
+    walked = walked && !ctl_.should_stop();
+    handoff_.finish(walked, planned);
+    if (walked)
+      planned_ = planned[0];
+    else
+      remove_peer_spools();
+  } else {
+    walked = handoff_.wait(part_, ctl_, planned_);
+  }
+  ctl_.add_total(planned_.bytes, planned_.files);
+  ok_ = walked && cb_.get() != nullptr && store();
   if (!ok_)
     ctl_.fail();
   dir_.remove(spool_name_);
@@ -67,22 +98,36 @@ void Backup_Channel::run()
   cb_ = IBackup_Callback_var();
 }
 
-bool Backup_Channel::owns(const std::string& path) const
+void Backup_Channel::remove_peer_spools()
 {
-  return plan_.channel_count <= 1 || XXH3_64bits(path.data(), path.size()) % plan_.channel_count == part_;
+  for (std::uint32_t k = 0; k < plan_.channel_count; ++k)
+    if (k != part_)
+      dir_.remove(spool_name_of(plan_, k));
 }
 
-bool Backup_Channel::walk()
+std::uint32_t Backup_Channel::part_of(const std::string& path) const
 {
-  int fd = dir_.create_file(spool_name_);
-  if (fd < 0) {
-    ACE_ERROR((LM_ERROR, "Failed to create '%s/%s', errno=%d, %m\n", dir_.path().c_str(),
-               spool_name_.c_str(), errno));
-    return false;
+  if (plan_.channel_count <= 1)
+    return 0;
+  return static_cast<std::uint32_t>(XXH3_64bits(path.data(), path.size()) % plan_.channel_count);
+}
+
+bool Backup_Channel::walk(std::vector<Planned_Work>& planned)
+{
+  Spools spools;
+  for (std::uint32_t k = 0; k < plan_.channel_count; ++k) {
+    std::string const name = spool_name_of(plan_, k);
+    int fd = dir_.create_file(name);
+    if (fd < 0) {
+      ACE_ERROR((LM_ERROR, "Failed to create '%s/%s', errno=%d, %m\n", dir_.path().c_str(),
+                 name.c_str(), errno));
+      return false;
+    }
+    spools.files.emplace_back(new format::Out_File(SPOOL_BUFFER_SIZE));
+    spools.files.back()->attach(fd);
+    spools.writers.emplace_back(new format::Record_Writer(*spools.files.back()));
   }
-  format::Out_File spool_file;
-  spool_file.attach(fd);
-  format::Record_Writer spool(spool_file);
+  spools.planned.assign(plan_.channel_count, Planned_Work());
   for (const std::string& src : plan_.sources) {
     if (ctl_.should_stop())
       return false;
@@ -95,20 +140,23 @@ bool Backup_Channel::walk()
     bool is_dir = is_dir_mode(st.mode);
     if (plan_.filter != nullptr && !plan_.filter->accept(src.c_str(), is_dir))
       continue;
-    if (owns(src) && !spool_entry(src, st, spool))
+    if (!spool_entry(src, st, spools))
       return false;
-    if (is_dir && !walk_tree(src, spool))
+    if (is_dir && !walk_tree(src, spools))
       return false;
   }
-  if (!spool_file.flush()) {
-    ACE_ERROR((LM_ERROR, "Failed to write '%s/%s', errno=%d, %m\n", dir_.path().c_str(),
-               spool_name_.c_str(), errno));
-    return false;
+  for (std::uint32_t k = 0; k < plan_.channel_count; ++k) {
+    if (!spools.files[k]->flush()) {
+      ACE_ERROR((LM_ERROR, "Failed to write '%s/%s', errno=%d, %m\n", dir_.path().c_str(),
+                 spool_name_of(plan_, k).c_str(), errno));
+      return false;
+    }
   }
+  planned = spools.planned;
   return true;
 }
 
-bool Backup_Channel::walk_tree(const std::string& root, format::Record_Writer& spool)
+bool Backup_Channel::walk_tree(const std::string& root, Spools& spools)
 {
   std::vector<std::string> pending(1, root);
   Directory_Entry_List entries;
@@ -132,38 +180,30 @@ bool Backup_Channel::walk_tree(const std::string& root, format::Record_Writer& s
       if (child.empty() || child.back() != sep_)
         child.push_back(sep_);
       child += name;
-      // Every channel sees every entry: only the owner tells of a skip.
-      bool mine = owns(child);
       if (name.empty() || name == "." || name == ".." || name.find(sep_) != std::string::npos ||
           name.find('\0') != std::string::npos) {
-        if (mine) {
-          ACE_DEBUG((LM_WARNING, "Skip '%s': not a usable name.\n", child.c_str()));
-          ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
-        }
+        ACE_DEBUG((LM_WARNING, "Skip '%s': not a usable name.\n", child.c_str()));
+        ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
         continue;
       }
       std::uint64_t mode = entry.stat.st_mode;
       bool is_dir = is_dir_mode(mode);
       if (!is_dir && !S_ISREG(entry.stat.st_mode) && !is_link_mode(mode)) {
-        if (mine) {
-          ACE_DEBUG((LM_WARNING, "Skip '%s': not a file, directory or symbolic link.\n",
-                     child.c_str()));
-          ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
-        }
+        ACE_DEBUG((LM_WARNING, "Skip '%s': not a file, directory or symbolic link.\n",
+                   child.c_str()));
+        ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
         continue;
       }
       if (plan_.filter != nullptr && !plan_.filter->accept(child.c_str(), is_dir))
         continue;
-      if (mine) {
-        Callback_Stat st;
-        if (!cb_->lstat(child.c_str(), st)) {
-          ACE_DEBUG((LM_WARNING, "Skip '%s': its status cannot be read.\n", child.c_str()));
-          ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, child.c_str());
-          continue;
-        }
-        if (!spool_entry(child, st, spool))
-          return false;
+      Callback_Stat st;
+      if (!cb_->lstat(child.c_str(), st)) {
+        ACE_DEBUG((LM_WARNING, "Skip '%s': its status cannot be read.\n", child.c_str()));
+        ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, child.c_str());
+        continue;
       }
+      if (!spool_entry(child, st, spools))
+        return false;
       if (is_dir)
         pending.push_back(std::move(child));
     }
@@ -173,9 +213,9 @@ bool Backup_Channel::walk_tree(const std::string& root, format::Record_Writer& s
   return true;
 }
 
-bool Backup_Channel::spool_entry(const std::string& path, const Callback_Stat& st,
-                                 format::Record_Writer& spool)
+bool Backup_Channel::spool_entry(const std::string& path, const Callback_Stat& st, Spools& spools)
 {
+  std::uint32_t const part = part_of(path);
   format::Catalog_Entry e;
   e.path = path;
   e.st = st;
@@ -194,14 +234,14 @@ bool Backup_Channel::spool_entry(const std::string& path, const Callback_Stat& s
     e.link.assign(target, static_cast<std::size_t>(n));
   } else {
     e.type = format::ENTRY_FILE;
-    planned_bytes_ += st.size;
-    ++planned_files_;
+    spools.planned[part].bytes += st.size;
+    ++spools.planned[part].files;
   }
   std::string body;
   format::encode_entry(e, body);
-  if (!spool.write(body)) {
+  if (!spools.writers[part]->write(body)) {
     ACE_ERROR((LM_ERROR, "Failed to write '%s/%s', errno=%d, %m\n", dir_.path().c_str(),
-               spool_name_.c_str(), errno));
+               spool_name_of(plan_, part).c_str(), errno));
     return false;
   }
   return true;

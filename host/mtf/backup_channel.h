@@ -1,12 +1,12 @@
 #ifndef HOST_MTF_BACKUP_CHANNEL_H
 #define HOST_MTF_BACKUP_CHANNEL_H
 
-// One channel of the backup-set writer, run on its own thread. Every channel
-// walks the whole source tree with its own callback and keeps the entries
-// whose path hashes to it, so channels share nothing but the run control.
-// The walk spools the channel's entries to a file in the set directory
-// (memory does not grow with the number of entries); then their data is
-// stored chunk by chunk through one fixed buffer.
+// One channel of the backup-set writer, run on its own thread. The first
+// channel walks the whole source tree once, with its own callback, and
+// spools each entry to a file in the set directory for the channel its path
+// hashes to (memory does not grow with the number of entries); every
+// channel then stores the data of its spooled entries chunk by chunk
+// through one fixed buffer, with its own callback.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@
 #include "host/mtf/log_callback.h"
 #include "host/mtf/run_control.h"
 #include "host/mtf/set_dir.h"
+#include "host/mtf/walk_handoff.h"
 #include "mtf_backup/mtf_buffer.h"
 #include "mtf_backup/mtf_cat_summary.h"
 
@@ -48,7 +49,7 @@ class Backup_Channel {
 public:
   // `part` 0..channel_count-1; the channel's files carry its index.
   Backup_Channel(const Backup_Plan& plan, std::uint32_t part, Set_Dir& dir, Run_Control& ctl,
-                 IBackup_Callback_Factory& factory);
+                 IBackup_Callback_Factory& factory, Walk_Handoff& handoff);
 
   // The thread's work; failures are recorded in the run control.
   void run();
@@ -65,11 +66,13 @@ public:
 private:
   enum Store_Result { STORED, SKIPPED, FAILED };
 
-  bool owns(const std::string& path) const;
-  bool walk();
-  bool walk_tree(const std::string& root, format::Record_Writer& spool);
-  bool spool_entry(const std::string& path, const Callback_Stat& st,
-                   format::Record_Writer& spool);
+  struct Spools;
+
+  std::uint32_t part_of(const std::string& path) const;
+  bool walk(std::vector<Planned_Work>& planned);
+  bool walk_tree(const std::string& root, Spools& spools);
+  bool spool_entry(const std::string& path, const Callback_Stat& st, Spools& spools);
+  void remove_peer_spools();
   bool store();
   Store_Result store_file(format::Catalog_Entry& e, format::Out_File& data,
                           format::Chunk_Writer& chunks, Buffer& buf);
@@ -82,6 +85,7 @@ private:
   Set_Dir& dir_;
   Run_Control& ctl_;
   IBackup_Callback_Factory& factory_;
+  Walk_Handoff& handoff_;
   IBackup_Callback_var cb_;
   char sep_;
   std::string data_name_;
@@ -93,8 +97,7 @@ private:
   MTF_CAT_SUMMARY summary_;
   std::uint64_t storage_size_;
   bool ok_;
-  std::uint64_t planned_bytes_;
-  std::uint64_t planned_files_;
+  Planned_Work planned_;
 };
 
 }  // namespace MTF

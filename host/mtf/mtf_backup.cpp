@@ -109,9 +109,10 @@ bool MTF_Backup::backup(const std::string&)
   plan.log_callback = log_callback_;
 
   MTF::Run_Control ctl(handler_, plan.channel_count);
+  MTF::Walk_Handoff handoff;
   std::vector<std::unique_ptr<MTF::Backup_Channel> > channels;
   for (std::uint32_t i = 0; i < plan.channel_count; ++i)
-    channels.emplace_back(new MTF::Backup_Channel(plan, i, dir, ctl, *callback_factory_));
+    channels.emplace_back(new MTF::Backup_Channel(plan, i, dir, ctl, *callback_factory_, handoff));
   bool ok = MTF::run_channel_threads(
       plan.channel_count, [&channels](unsigned i) { channels[i]->run(); }, [&ctl] { ctl.fail(); });
   for (const auto& c : channels)
