@@ -103,6 +103,9 @@ hdfsFile open_file(hdfsFS fs, const char* path, int flags, short replication, tS
       release(f);
       return fail_with<hdfsFile>(ENOENT, nullptr);  // "Path is not a file"
     }
+    // A reader sees the length the NameNode reported when it opened: bytes
+    // appended later need a new open, and its end needs no read to find.
+    f->length = st.st_size;
     cluster.count("open.read");
     return f;
   }
@@ -213,11 +216,12 @@ tSize read_file(hdfsFS fs, hdfsFile f, void* buffer, tSize length) {
   if (!control->faults.empty()) d = cluster.check_faults(*control, "read", f->path_text, true);
   if (d.fire_now && fire_fault(*f->core, d.fault, &f->path)) return -1;
   if (d.byte_budget > 0) n = std::min(n, d.byte_budget);
-  ssize_t r;
-  do {
-    r = ::read(f->fd, buffer, static_cast<size_t>(n));
-  } while (r < 0 && errno == EINTR);
+  n = std::min(n, std::max<int64_t>(f->length - f->position, 0));
+  ssize_t r = 0;
+  while (n > 0 && (r = ::read(f->fd, buffer, static_cast<size_t>(n))) < 0 && errno == EINTR) {
+  }
   if (r < 0) return fail_with<tSize>(kEinternal, -1);
+  f->position += r;
   if (d.byte_budget >= 0) cluster.add_fault_bytes(d.fault.id, r);
   f->moved += r;
   return static_cast<tSize>(r);
@@ -284,10 +288,9 @@ int hdfsSeek(hdfsFS fs, hdfsFile file, tOffset desiredPos) {
   if (desiredPos < 0) return fail_with(EINVAL, -1);
   std::shared_ptr<const Control> control;
   if (!begin_call(fs, "seek", file->path_text, control)) return -1;
-  struct stat st;
-  if (::fstat(file->fd, &st) != 0 || desiredPos > st.st_size)
-    return fail_with(kEinternal, -1);  // EOFException: cannot seek after EOF
+  if (desiredPos > file->length) return fail_with(kEinternal, -1);  // EOFException: cannot seek after EOF
   if (::lseek(file->fd, desiredPos, SEEK_SET) < 0) return fail_with(kEinternal, -1);
+  file->position = desiredPos;
   return 0;
 }
 

@@ -49,7 +49,9 @@ struct hdfsFile_internal {
   int fd = -1;
   fakehdfs::Hdfs_Path path;
   std::string path_text;
-  int64_t length = 0;    // writers: file length the client was told it wrote
+  int64_t length = 0;    // writers: file length the client was told it wrote;
+                         // readers: the visible length when opened
+  int64_t position = 0;  // readers: offset of the next read
   int64_t accepted = 0;  // writers: bytes taken into the pipeline (on disk + unacked)
   std::string unacked;   // writers: accepted bytes not yet acknowledged
   int64_t moved = 0;     // bytes read or written, counted at close

@@ -56,6 +56,20 @@ TEST_F(Fake_Hdfs_Test, WrittenDataReadsBackAndAppendExtendsIt) {
   EXPECT_EQ(errno, EBADF);
   EXPECT_EQ(lib.hdfsCloseFile(fs, f), 0);
   EXPECT_EQ(cluster_->counter("open.append"), 1);
+
+  // A reader keeps the length it was opened with: what is appended later
+  // needs a new open.
+  hdfsFile r = lib.hdfsOpenFile(fs, "/data/f", O_RDONLY, 0, 0, 0);
+  ASSERT_NE(r, nullptr);
+  f = lib.hdfsOpenFile(fs, "/data/f", O_WRONLY | O_APPEND, 0, 0, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(lib.hdfsWrite(fs, f, "more", 4), 4);
+  EXPECT_EQ(lib.hdfsCloseFile(fs, f), 0);
+  EXPECT_EQ(lib.hdfsSeek(fs, r, 100004), 0);
+  EXPECT_EQ(lib.hdfsRead(fs, r, buf, 4), 0);
+  EXPECT_EQ(lib.hdfsSeek(fs, r, 100005), -1);
+  EXPECT_EQ(lib.hdfsCloseFile(fs, r), 0);
+  EXPECT_EQ(get(fs, "/data/f", 65536), data + "tailmore");
 }
 
 TEST_F(Fake_Hdfs_Test, OpenRefusesWhatHdfsRefuses) {
