@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ace/Log_Msg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,13 +257,3 @@ BENCHMARK(BM_Restore)->Apply(compressions_and_channels)->Unit(benchmark::kMillis
 BENCHMARK(BM_Backup_Memory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-  // Progress and warnings of the runs are not part of the figures.
-  ACE_Log_Msg::instance()->priority_mask(LM_ERROR | LM_EMERGENCY, ACE_Log_Msg::PROCESS);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ace/Log_Msg.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -187,13 +186,3 @@ BENCHMARK(BM_Write_Posix)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->MinTime(2.
 BENCHMARK(BM_Write_Resumption_Long)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-  // The loader's and clients' progress lines are not what is measured.
-  ACE_Log_Msg::instance()->priority_mask(LM_ERROR | LM_EMERGENCY, ACE_Log_Msg::PROCESS);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
