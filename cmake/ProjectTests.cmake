@@ -109,3 +109,41 @@ add_test(NAME e2e.demo
           --build-dir ${CMAKE_BINARY_DIR} --big-kib 512)
 set_tests_properties(e2e.demo PROPERTIES
   LABELS e2e ENVIRONMENT "${TEST_ENVIRONMENT}" FIXTURES_REQUIRED root_guard TIMEOUT 600)
+
+# The rooms of cmake/Rooms.cmake hold: every room's include directories
+# reach no header of a room it may not include, and a wrong-way include in
+# a real build target fails to compile. The agent and the starter carry no
+# module code (they reach it only through libhadoop.so's exports).
+foreach(room IN LISTS HADOOP_ROOMS)
+  hadoop_room_id(${room} id)
+  hadoop_room_include_dirs(${room} dirs)
+  hadoop_room_forbidden_headers(${room} forbidden)
+  set(own "")
+  if(HADOOP_ROOM_HEADERS_${id})
+    list(GET HADOOP_ROOM_HEADERS_${id} 0 own)
+  endif()
+  # Lists travel '|'-separated: ctest would split them at ';'.
+  string(REPLACE ";" "|" dirs_arg "${dirs}|$<JOIN:$<TARGET_PROPERTY:deps_all,INTERFACE_INCLUDE_DIRECTORIES>,|>")
+  string(REPLACE ";" "|" forbidden_arg "${forbidden}")
+  add_test(NAME build.rooms.${id}
+    COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DROOM=${room} "-DDIRS=${dirs_arg}"
+            "-DFORBIDDEN=${forbidden_arg}" -DOWN=${own} -DWORK=${CMAKE_BINARY_DIR}/room-checks/${id}
+            -P ${CMAKE_SOURCE_DIR}/cmake/room_include_check.cmake)
+  set_tests_properties(build.rooms.${id} PROPERTIES LABELS unit)
+endforeach()
+
+hadoop_room_include_dirs(hadoop/hdfs_client probe_dirs)
+add_library(wrong_way_include_probe OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/wrong_way_include_probe.cpp)
+# Exactly the room's directories, not the whole tree the tests see.
+set_property(TARGET wrong_way_include_probe PROPERTY INCLUDE_DIRECTORIES ${probe_dirs})
+target_link_libraries(wrong_way_include_probe PRIVATE deps::all)
+add_test(NAME build.wrong_way_include
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target wrong_way_include_probe)
+set_tests_properties(build.wrong_way_include PROPERTIES
+  LABELS unit RUN_SERIAL TRUE
+  PASS_REGULAR_EXPRESSION "hadoop/servant/utils.h: No such file or directory")
+
+add_test(NAME build.programs_carry_no_module_code
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DPROGRAMS=$<TARGET_FILE:agent>|$<TARGET_FILE:starter>"
+          -P ${CMAKE_SOURCE_DIR}/cmake/no_module_symbols.cmake)
+set_tests_properties(build.programs_carry_no_module_code PROPERTIES LABELS unit)

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/common/krb5_conf_edits.h"
 #include "hadoop/common/krb5_options.h"
 #include "hadoop/common/namenode_rest_client.h"
-#include "hadoop/servant/cluster_info.h"
 #include "host/json/json_text.h"
 #include "lumo/check.h"
 #include "lumo/string_sprintf.h"

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/hdfs_client/libhdfs_wrapper.h"
-#include "hadoop/servant/cluster_info.h"
 #include "host/util/rate_controller.h"
 #include "lumo/directory_reader.h"
 

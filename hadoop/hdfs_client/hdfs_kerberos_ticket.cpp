@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/common/krb5_options.h"
-#include "hadoop/servant/cluster_info.h"
 #include "host/krb5/krb5_env.h"
 #include "host/krb5/krb5_gss_initiator.h"
 

@@ -2,49 +2,30 @@
 
 #include <ace/Log_Msg.h>
 
-#include <cerrno>
-#include <new>
+#include <string>
+#include <utility>
 
-#include "host/conf/path_conf.h"
-#include "host/jsonrpc/json_rpc_object.h"
-#include "host/servant/servant.h"
+#include "host/servant/installed_servant.h"
 #include "lumo/check.h"
 
 bool execute_hadoop_servant(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
                             ACE_Log_Msg_Callback_var log_msg_callback)
 {
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(method, false);
-  JSON_RPC_Request* request = new (std::nothrow) JSON_RPC_Request();
-  if (request == nullptr) {
-    errno = ENOMEM;
-    return false;
-  }
-  JSON_RPC_Object_var req(request);
-  request->method = method;
-  request->params = json_spirit::Value(params);
-
-  Path_Conf const conf("/etc/opt/kelvora/vantrel3/$COMPONENT/servant", "hadoop", false, "svc.conf", 0750);
-  JSON_RPC_Object_var reply;
-  {
-    Servant servant("starter", conf.c_str(), nullptr, nullptr, "hadoop", log_msg_callback, 1);
-    reply = servant.call(req);
-  }
-  JSON_RPC_Object* res = reply.get();
-  LUMO_CHECK_NOT_NULL(res, false);
-  switch (res->type()) {
-    case JSON_RPC_Object::TYPE_RESPONSE_ERROR: {
-      auto* error = static_cast<JSON_RPC_Response_Error*>(res);
-      result = std::move(error->data);
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to execute '%s', response message: %s.\n"), method,
-                 error->message.c_str()));
-      return false;
-    }
-    case JSON_RPC_Object::TYPE_RESPONSE:
-      result = std::move(static_cast<JSON_RPC_Response*>(res)->result);
+  JSON_RPC_Object_var reply =
+    call_installed_servant("hadoop", method, json_spirit::Value(params), std::move(log_msg_callback));
+  LUMO_CHECK_NOT_NULL(reply.get(), false);
+  std::string message;
+  switch (take_servant_reply(reply.get(), result, message)) {
+    case Servant_Outcome::RESULT:
       return true;
-    default:
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected hadoop servant response type = %d.\n"),
-                 static_cast<int>(res->type())));
+    case Servant_Outcome::ERROR_REPLY:
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to execute '%s', response message: %s.\n"), method, message.c_str()));
       return false;
+    case Servant_Outcome::NO_REPLY:
+      break;
   }
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected hadoop servant response type = %d.\n"),
+             static_cast<int>(reply->type())));
+  return false;
 }

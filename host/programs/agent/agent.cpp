@@ -22,12 +22,23 @@
 
 namespace {
 
+// One entry per command; each lives in its own agent_<name>_command file and
+// takes its name and arguments (argv[0] is the command's name).
+struct Agent_Command {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char* argv[]);
+};
+
+const Agent_Command agent_commands[] = {
+  {"servant", "servant METHOD PARAMS_FILE   send one request to the hadoop servant", agent_servant_command},
+};
+
 int usage()
 {
-  std::fprintf(stderr,
-               "usage: agent [-l LEVEL] [-s SETTINGS] COMMAND ARGS...\n"
-               "commands:\n"
-               "  servant METHOD PARAMS_FILE   send one request to the hadoop servant\n");
+  std::fprintf(stderr, "usage: agent [-l LEVEL] [-s SETTINGS] COMMAND ARGS...\ncommands:\n");
+  for (const Agent_Command& command : agent_commands)
+    std::fprintf(stderr, "  %s\n", command.usage);
   return 2;
 }
 
@@ -60,7 +71,8 @@ int main(int argc, char* argv[])
   int const first = opts.opt_ind();
   if (first >= argc)
     return usage();
-  if (std::strcmp(argv[first], "servant") == 0)
-    return agent_servant_command(argc - first, argv + first);
+  for (const Agent_Command& command : agent_commands)
+    if (std::strcmp(argv[first], command.name) == 0)
+      return command.run(argc - first, argv + first);
   return usage();
 }

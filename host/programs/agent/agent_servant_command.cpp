@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "hadoop/common/agent/servant_helpers.h"
 #include "host/json/json_file.h"
 #include "host/json/json_redact.h"
 #include "host/json/json_text.h"
+#include "host/servant/installed_servant.h"
 
 namespace {
 
@@ -56,9 +56,23 @@ int agent_servant_command(int argc, char* argv[])
   json_spirit::Value params;
   if (!read_params(argv[2], params))
     return 2;
-  json_spirit::Value result;
   ACE_Log_Msg_Callback_var callback = std::make_shared<Servant_Log_Callback>();
-  bool const ok = execute_hadoop_servant(argv[1], params.get_obj(), result, callback);
-  print(result);
-  return ok ? 0 : 1;
+  JSON_RPC_Object_var reply = call_installed_servant("hadoop", argv[1], params, callback);
+  json_spirit::Value value;
+  std::string message;
+  switch (take_servant_reply(reply.get(), value, message)) {
+    case Servant_Outcome::RESULT:
+      print(value);
+      return 0;
+    case Servant_Outcome::ERROR_REPLY:
+      ACE_ERROR((LM_ERROR, "Failed to execute '%s', response message: %s.\n", argv[1], message.c_str()));
+      print(value);
+      return 1;
+    case Servant_Outcome::NO_REPLY:
+      break;
+  }
+  // The call logged how the servant ended.
+  ACE_ERROR((LM_ERROR, "No reply to '%s' from the hadoop servant.\n", argv[1]));
+  print(json_spirit::Value::null);
+  return 1;
 }

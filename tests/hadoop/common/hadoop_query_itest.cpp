@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/common/hadoop_query.h"
-#include "hadoop/servant/cluster_info.h"
 #include "host/agent/host_manager.h"
 #include "host/json/json_redact.h"
 #include "host/json/json_text.h"

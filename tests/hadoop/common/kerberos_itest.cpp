@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "hadoop/hdfs_client/hdfs_kerberos_ticket.h"
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/common/json_restful_client_factory.h"
 #include "hadoop/common/krb5_conf_edits.h"
 #include "hadoop/common/krb5_files.h"
 #include "hadoop/common/krb5_options.h"
-#include "hadoop/servant/cluster_info.h"
+#include "hadoop/hdfs_client/hdfs_kerberos_ticket.h"
 #include "host/http/http_file_uri_map.h"
 #include "host/http/http_negotiate_client.h"
 #include "testing/http_peer/http_peer_fixture.h"

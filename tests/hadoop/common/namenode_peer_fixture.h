@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "hadoop/servant/cluster_info.h"
+#include "hadoop/common/cluster_info.h"
 #include "host/http/tls_options.h"
 #include "host/json/value.h"
 #include "testing/fakehdfs/fake_cluster.h"

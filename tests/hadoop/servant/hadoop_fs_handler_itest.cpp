@@ -1,7 +1,7 @@
 // "hadoop.fs" in-process against the NameNode HTTP peer.
 #include <gtest/gtest.h>
 
-#include "hadoop/servant/hadoop_fs_handler.h"
+#include "hadoop/servant/hdfs/hadoop_fs_handler.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
 #include "tests/support/json_rpc_capture.h"
 #include "tests/support/log_capture.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "hadoop/servant/hadoop_fs_handler.h"
+#include "hadoop/servant/hdfs/hadoop_fs_handler.h"
 #include "tests/support/json_rpc_capture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
@@ -70,6 +70,12 @@ TEST_F(FS_Handler, BadRequestsGetTheirCodeAndText)
     {Value(Object{{"path", "/a"}, {"cluster", unreachable_cluster()}}), -32602, "Invalid requests"},
     {Value(Object{{"path", 5}, {"cluster", unreachable_cluster()}, {"env", env}}), -32602, "Invalid requests"},
     {Value(Object{{"path", "/a"}, {"cluster", "c1"}, {"env", env}}), -32602, "Invalid requests"},
+    // An optional key of another kind is not taken for its absence ("ls").
+    {Value(Object{{"path", "/a"}, {"op", Array{Value("rm")}}, {"cluster", unreachable_cluster()}, {"env", env}}),
+     -32602, "Invalid requests"},
+    {Value(Object{{"path", "/a"}, {"op", "rename"}, {"target_path", 5}, {"cluster", unreachable_cluster()},
+                  {"env", env}}),
+     -32602, "Invalid requests"},
     {Value(Object{{"path", "/a"}, {"cluster", unreachable_cluster()}, {"env", Object{{"component", "../x"}}}}),
      -32602, "Invalid request, failed to parse env"},
     {Value(Object{{"path", "/a"}, {"cluster", unreachable_cluster()}, {"env", env}}), -32602,

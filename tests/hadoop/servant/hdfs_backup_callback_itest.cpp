@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hadoop/servant/hdfs_backup_callback.h"
-#include "hadoop/servant/hdfs_snapshot_manager.h"
+#include "hadoop/servant/hdfs/hdfs_backup_callback.h"
+#include "hadoop/servant/hdfs/hdfs_snapshot_manager.h"
 #include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
 #include "tests/support/log_capture.h"

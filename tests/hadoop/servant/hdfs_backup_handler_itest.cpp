@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -16,7 +17,7 @@
 #include <thread>
 
 #include "hadoop/common/agent_hadoop_errors.h"
-#include "hadoop/servant/hdfs_backup_handler.h"
+#include "hadoop/servant/hdfs/hdfs_backup_handler.h"
 #include "host/job/job_activity.h"
 #include "host/mtf/pool_lookup.h"
 #include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
@@ -213,43 +214,77 @@ TEST_F(Backup_Handler_Peer, NameNodeFailoverMidFileKeepsTheBytes)
   servant_test::expect_files({{"data/big.bin", big}}, restored(1));
 }
 
+void set_active(Object& p, const char* key, Value value)
+{
+  Object c = p["cluster_info"].get_obj();
+  Object a = c["active_namenode"].get_obj();
+  a[key] = std::move(value);
+  c["active_namenode"] = a;
+  p["cluster_info"] = c;
+}
+
+// Each refusal answers -32602 "Invalid params." and changes nothing: no
+// snapshot, no backup set, no request to the NameNode.
 TEST_F(Backup_Handler_Peer, BadRequestsAreRefused)
 {
+  fs_.cluster().write_file("/data/f", "x");
+  fs_.cluster().allow_snapshot("/data");
   struct Case {
     const char* name;
     std::function<void(Object&)> change;
-    const char* message;
   } const cases[] = {
-    {"no env", [](Object& p) { p.erase("env"); }, "Invalid params."},
-    {"port 65536",
-     [](Object& p) {
-       Object c = p["cluster_info"].get_obj();
-       Object a = c["active_namenode"].get_obj();
-       a["hdfs_rpc_api_port"] = 65536;
-       c["active_namenode"] = a;
-       p["cluster_info"] = c;
-     },
-     "Invalid params."},
-    {"port 0",
-     [](Object& p) {
-       Object c = p["cluster_info"].get_obj();
-       Object a = c["active_namenode"].get_obj();
-       a["hdfs_rest_api_port"] = 0;
-       c["active_namenode"] = a;
-       p["cluster_info"] = c;
-     },
-     "Invalid params."},
+    {"no env", [](Object& p) { p.erase("env"); }},
+    {"port 65536", [](Object& p) { set_active(p, "hdfs_rpc_api_port", Value(65536)); }},
+    {"port 0", [](Object& p) { set_active(p, "hdfs_rest_api_port", Value(0)); }},
+    {"port 2^64-1", [](Object& p) { set_active(p, "hdfs_rest_api_port", Value(~std::uint64_t{0})); }},
+    // Unknown names would go ahead unauthenticated.
+    {"auth Kerberos", [](Object& p) { set_active(p, "auth", Value("Kerberos")); }},
+    {"auth bogus", [](Object& p) { set_active(p, "auth", Value("bogus")); }},
+    {"auth with NUL", [](Object& p) { set_active(p, "auth", Value(std::string("simple\0x", 8))); }},
+    {"definition with NUL", [this](Object& p) { p["definition_uuid"] = DEF + std::string(1, '\0') + "x"; }},
+    {"entry ..", [](Object& p) { p["entries"] = Array{Value("/data/..")}; }},
+    {"entry .. inside", [](Object& p) { p["entries"] = Array{Value("/data/../data")}; }},
+    {"entry .", [](Object& p) { p["entries"] = Array{Value("/data/.")}; }},
+    {"entry bare ..", [](Object& p) { p["entries"] = Array{Value("..")}; }},
+    // Optional keys of another kind are not taken for absent ones.
+    {"channels as text", [](Object& p) { p["channels"] = "4"; }},
+    {"dedup as number", [](Object& p) { p["server_side_dedup"] = 1; }},
+    {"compression as array", [](Object& p) { p["compression"] = Array{Value("zstd")}; }},
+    {"access mode 3", [](Object& p) { p["v5t_access_mode"] = 3; }},
+    {"access mode -1", [](Object& p) { p["v5t_access_mode"] = -1; }},
+    {"access mode as text", [](Object& p) { p["v5t_access_mode"] = "2"; }},
   };
+  std::size_t const requests = fs_.http().requests().size();
   for (const Case& c : cases) {
-    Object p = params(false, 1);
+    Object p = params(true, 1);
     c.change(p);
     handle(p);
     EXPECT_EQ(channel_.error_code(), -32602) << c.name;
-    EXPECT_EQ(channel_.error_message(), c.message) << c.name;
+    EXPECT_EQ(channel_.error_message(), "Invalid params.") << c.name;
   }
   channel_.clear();
   handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.backup", Value(Array())));
   EXPECT_EQ(channel_.error_message(), "Invalid params: params type must be object.");
+  EXPECT_EQ(fs_.http().requests().size(), requests);
+  EXPECT_EQ(ops("CREATESNAPSHOT"), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(pool_));
+}
+
+// Another NameNode of the list with a port out of range is skipped with a
+// line; the backup goes on through the active one.
+TEST_F(Backup_Handler_Peer, AStandbyWithABadPortIsSkipped)
+{
+  fs_.cluster().write_file("/data/f", "x");
+  Object p = params(false, 1);
+  Object c = p["cluster_info"].get_obj();
+  Array nodes = c["namenodes"].get_array();
+  nodes[1].get_obj()["hdfs_rpc_api_port"] = 65536;
+  c["namenodes"] = nodes;
+  p["cluster_info"] = c;
+  handle(p);
+  ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
+  EXPECT_TRUE(log_.contains(LM_ERROR, "Failed to check namenodes: port 65536 is invalid")) << log_.text();
+  servant_test::expect_files({{"data/f", "x"}}, restored(1));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "hadoop/servant/restore_handler.h"
+#include "hadoop/servant/hdfs/restore_handler.h"
 #include "host/job/job_activity.h"
 #include "host/mtf/mtf_name.h"
 #include "testing/localfs/tree_tools.h"
@@ -252,6 +252,67 @@ TEST_F(Restore_Handler_Peer, RefusedRequestsGetTheirCodeAndText)
   EXPECT_EQ(channel_.error_message(), "Invalid params: params type must be object.");
   EXPECT_FALSE(fs_.cluster().exists("/refused"));
   EXPECT_TRUE(log_.contains(LM_ERROR, "Hive restore is not available"));
+}
+
+// Hostile params answer -32602 "Invalid params." and change nothing: a
+// file already where the set would go keeps its bytes and nothing else of
+// the set appears.
+TEST_F(Restore_Handler_Peer, HostileParamsAreInvalidAndChangeNothing)
+{
+  std::string const existing = restored("/a/one", "/kept");
+  fs_.cluster().write_file(existing, "kept");
+  auto with_active = [this](const char* key, Value value) {
+    Object cluster = fs_.record();
+    Object active = cluster.at("active_namenode").get_obj();
+    active[key] = std::move(value);
+    cluster["active_namenode"] = active;
+    return Value(cluster);
+  };
+  struct Case {
+    const char* what;
+    const char* key;
+    Value value;
+  } const cases[] = {
+    // Outside overwrite..rename: 16 and 2^32-1 are no enumerator, 0 and 15
+    // used to log a bad policy and overwrite.
+    {"policy 0", "existing_policy", Value(0)},
+    {"policy 6", "existing_policy", Value(6)},
+    {"policy 11", "existing_policy", Value(11)},
+    {"policy 15", "existing_policy", Value(15)},
+    {"policy 16", "existing_policy", Value(16)},
+    {"policy 2^32-1", "existing_policy", Value(std::uint64_t{4294967295u})},
+    {"policy 2^32+7", "existing_policy", Value(std::uint64_t{4294967303u})},
+    {"auth Kerberos", "cluster_info", with_active("auth", Value("Kerberos"))},
+    {"auth bogus", "cluster_info", with_active("auth", Value("bogus"))},
+    {"RPC port 65536", "cluster_info", with_active("hdfs_rpc_api_port", Value(65536))},
+    {"REST port 0", "cluster_info", with_active("hdfs_rest_api_port", Value(0))},
+    {"definition with NUL", "definition_uuid", Value(DEF_UUID + std::string(1, '\0') + "x")},
+    {"target with NUL", "target_location", Value(std::string("/kept\0/x", 8))},
+    {"target with a newline", "target_location", Value("/kept\n")},
+    {"target with DEL", "target_location", Value("/kept\x7f")},
+    {"select as object", "restore_select", Value(Object())},
+    {"concurrent as text", "concurrent", Value("2")},
+    {"channels as text", "channels", Value("2")},
+    {"access mode 3", "v5t_access_mode", Value(3)},
+    {"access mode as text", "v5t_access_mode", Value("1")},
+  };
+  for (const auto& c : cases) {
+    Object p = params("/kept");
+    p[c.key] = c.value;
+    handle(Value(p));
+    EXPECT_EQ(channel_.error_code(), -32602) << c.what;
+    EXPECT_EQ(channel_.error_message(), "Invalid params.") << c.what;
+  }
+  EXPECT_EQ(fs_.cluster().read_file(existing), "kept");
+  EXPECT_FALSE(fs_.cluster().exists(restored("/a/b/two", "/kept")));
+  EXPECT_FALSE(fs_.cluster().exists("/kept\n"));
+
+  // Rename (10) is a policy: it restores, with its logged plain overwrite.
+  Object p = params("/kept");
+  p["existing_policy"] = 10;
+  handle(Value(p));
+  ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
+  EXPECT_TRUE(log_.contains(LM_ERROR, "bad policy number 10")) << log_.text();
 }
 
 }  // namespace

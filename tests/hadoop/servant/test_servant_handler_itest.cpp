@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hadoop/servant/test_servant_handler.h"
+#include "hadoop/servant/hdfs/test_servant_handler.h"
 #include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
 #include "tests/support/json_rpc_capture.h"
@@ -98,6 +98,49 @@ TEST_F(Test_Servant_Peer, BadRequests)
   channel_.clear();
   handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.servant.test", Value(p)));
   EXPECT_EQ(channel_.error_code(), -32602);
+}
+
+// Hostile params are refused before any connection is tried: an unknown
+// authentication would go ahead unauthenticated, a port beyond 65535 would
+// name another endpoint once cut to 16 bits, a NUL would cut the path short.
+TEST_F(Test_Servant_Peer, HostileParamsAreInvalidForEveryTest)
+{
+  fs_.cluster().write_file("/data/f", "x");
+  auto with_active = [this](const char* key, Value value) {
+    Object cluster = fs_.record();
+    Object active = cluster.at("active_namenode").get_obj();
+    active[key] = std::move(value);
+    cluster["active_namenode"] = active;
+    return cluster;
+  };
+  struct Case {
+    const char* what;
+    const char* key;
+    Value value;
+  } const cases[] = {
+    {"auth Kerberos", "cluster", Value(with_active("auth", Value("Kerberos")))},
+    {"auth bogus", "cluster", Value(with_active("auth", Value("bogus")))},
+    {"auth with NUL", "cluster", Value(with_active("auth", Value(std::string("simple\0x", 8))))},
+    {"RPC port 65536", "cluster", Value(with_active("hdfs_rpc_api_port", Value(65536)))},
+    {"RPC port 0", "cluster", Value(with_active("hdfs_rpc_api_port", Value(0)))},
+    {"path with NUL", "path", Value(std::string("/data\0/x", 8))},
+    {"path as array", "path", Value(Array{Value("/data")})},
+    {"hives as object", "hives", Value(Object())},
+  };
+  for (const char* method : {"test_hdfs", "test_hdfs_rpc"}) {
+    for (const Case& c : cases) {
+      Object p{{"method", method}, {"path", "/data"}, {"cluster", fs_.record()}, {"hives", Array()},
+               {"env", Object{{"component", "agent"}}}};
+      p[c.key] = c.value;
+      std::size_t const requests = fs_.http().requests().size();
+      channel_.clear();
+      handler_.handle_object(channel_.weak(), test_support::make_request("hadoop.servant.test", Value(p)));
+      // The handler's refusal of params that do not load: no text of its own.
+      EXPECT_EQ(channel_.error_code(), -32602) << method << ": " << c.what;
+      EXPECT_EQ(channel_.error_message(), "Invalid params") << method << ": " << c.what;
+      EXPECT_EQ(fs_.http().requests().size(), requests) << method << ": " << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// agent servant METHOD PARAMS: the whole road, agent -> execute_hadoop_servant
+// agent servant METHOD PARAMS: the whole road, agent -> host servant call
 // -> starter -> module handler, against the NameNode HTTP peer.
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST_F(Agent_Servant, AServantThatDiesFailsTheCall)
   Agent_Run run = agent("test.die", Object());
   EXPECT_EQ(run.exit, 1);
   EXPECT_NE(run.err.find("servant: probe: dying"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("res is NULL"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("No reply to 'test.die' from the hadoop servant."), std::string::npos) << run.err;
 }
 
 TEST_F(Agent_Servant, TwoAgentsInParallelBothComplete)

@@ -1,4 +1,4 @@
-#include "hadoop/servant/hadoop_fs_handler.h"
+#include "hadoop/servant/hdfs/hadoop_fs_handler.h"
 
 #include <ace/Log_Msg.h>
 
@@ -7,6 +7,7 @@
 #include <new>
 
 #include "hadoop/common/hadoop_servant_env.h"
+#include "hadoop/servant/request_checks.h"
 #include "json_spirit/extract.h"
 #include "lumo/check.h"
 #include "lumo/exported_factory.h"
@@ -63,6 +64,7 @@ int JSON_RPC_Hadoop_FS_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON_
   try {
     const json_spirit::Object* cluster = nullptr;
     const json_spirit::Object* env_obj = nullptr;
+    check_optional_types(params, {{"op", json_spirit::str_type}, {"target_path", json_spirit::str_type}});
     json_spirit::extract_or_throw(params)("path", path)("cluster", cluster)("env", env_obj)(
       "op", op, json_spirit::FG_NOTHROW)("target_path", target_path, json_spirit::FG_NOTHROW);
     hadoop::Servant_ENV env;

@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_HADOOP_METADATA_H
-#define HADOOP_SERVANT_HADOOP_METADATA_H
+#ifndef HADOOP_SERVANT_HDFS_HADOOP_METADATA_H
+#define HADOOP_SERVANT_HDFS_HADOOP_METADATA_H
 
 // The backup-set metadata of an HDFS backup: the job side's document, taken
 // whole, which the writer and the handler complete.

@@ -1,4 +1,4 @@
-#include "hadoop/servant/restore_handler.h"
+#include "hadoop/servant/hdfs/restore_handler.h"
 
 #include <ace/Log_Msg.h>
 
@@ -12,8 +12,9 @@
 #include "hadoop/common/existing_handler.h"
 #include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/jmx_namenode_client.h"
-#include "hadoop/servant/hdfs_restore_callback.h"
+#include "hadoop/servant/hdfs/hdfs_restore_callback.h"
 #include "hadoop/servant/mtf_restore_event_handler.h"
+#include "hadoop/servant/request_checks.h"
 #include "host/job/job_activity.h"
 #include "json_spirit/extract.h"
 #include "lumo/exported_factory.h"
@@ -72,6 +73,14 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
     io_opts_.resumption_buffer_size = 10485760;
     cluster_info_ = Cluster_Info();
     path_conv_params_ = Path_Converter_Params();
+    check_no_nul(params);
+    check_optional_types(params, {{"concurrent", json_spirit::int_type},
+                                  {"max_seconds_retry", json_spirit::int_type},
+                                  {"resumption_buffer_size", json_spirit::int_type},
+                                  {"restore_select", json_spirit::array_type},
+                                  {"lanfree_extra_options", json_spirit::obj_type},
+                                  {"access_key", json_spirit::str_type},
+                                  {"channels", json_spirit::int_type}});
 
     const json_spirit::Object* conv = nullptr;
     const json_spirit::Object* cluster = nullptr;
@@ -86,7 +95,8 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
         "concurrent", concurrent, json_spirit::FG_NOTHROW)("max_seconds_retry", max_seconds_retry,
                                                             json_spirit::FG_NOTHROW)(
         "resumption_buffer_size", resumption_buffer_size, json_spirit::FG_NOTHROW)("replicas", replicas);
-    existing_policy_ = static_cast<std::uint32_t>(policy);
+    check_no_control_chars("target_location", location_);
+    existing_policy_ = checked_existing_policy(policy);
     concurrent_ = static_cast<std::size_t>(concurrent);
     io_opts_.max_seconds_retry = static_cast<std::size_t>(max_seconds_retry);
     io_opts_.resumption_buffer_size = static_cast<std::size_t>(resumption_buffer_size);
@@ -96,9 +106,7 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
     cluster_info_.extract(*cluster);
 
     io_opts_.rate_limits.from_array_in_object(params, false);
-    const json_spirit::Value* mode = json_spirit::object_get_value(params, "v5t_access_mode");
-    if (mode != nullptr && mode->type() == json_spirit::int_type)
-      io_opts_.v5t_access_mode = static_cast<Client_IO_Base::V5T_Access_Mode>(mode->get_int());
+    extract_v5t_access_mode(params, io_opts_);
     const json_spirit::Value* extra = json_spirit::object_get_value(params, "lanfree_extra_options");
     if (extra != nullptr && extra->type() == json_spirit::obj_type)
       for (const auto& member : extra->get_obj())

@@ -1,4 +1,4 @@
-#include "hadoop/servant/hdfs_backup_handler.h"
+#include "hadoop/servant/hdfs/hdfs_backup_handler.h"
 
 #include <ace/Log_Msg.h>
 
@@ -13,9 +13,10 @@
 #include "hadoop/common/agent_hadoop_errors.h"
 #include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/jmx_namenode_client.h"
-#include "hadoop/servant/hdfs_backup_callback.h"
-#include "hadoop/servant/hdfs_snapshot_manager.h"
+#include "hadoop/servant/hdfs/hdfs_backup_callback.h"
+#include "hadoop/servant/hdfs/hdfs_snapshot_manager.h"
 #include "hadoop/servant/mtf_backup_event_handler.h"
+#include "hadoop/servant/request_checks.h"
 #include "host/file_backup/make_filter.h"
 #include "host/job/job_activity.h"
 #include "host/job/job_definition_subtype.h"
@@ -40,40 +41,12 @@ void append_strings(const json_spirit::Array& from, std::vector<std::string>& to
     to.push_back(v.get_str());  // throws for an element that is not a string
 }
 
-bool port_valid(const json_spirit::Object& node, const char* key)
-{
-  const json_spirit::Value* v = json_spirit::object_get_value(node, key);
-  if (v == nullptr || v->type() != json_spirit::int_type)
-    return true;
-  if (v->is_uint64())
-    return v->get_uint64() >= 1 && v->get_uint64() <= 65535;
-  return v->get_int64() >= 1 && v->get_int64() <= 65535;
-}
-
-bool node_ports_valid(const json_spirit::Object& node)
-{
-  return port_valid(node, "hdfs_rpc_api_port") && port_valid(node, "hdfs_rest_api_port");
-}
-
 void add_alert(json_spirit::Object& result, std::uint64_t id)
 {
   add_alert_to_result(result, 7, id, json_spirit::Value::null, 0);
 }
 
 }  // namespace
-
-bool cluster_info_ports_valid(const json_spirit::Object& cluster_info)
-{
-  const json_spirit::Value* active = json_spirit::object_get_value(cluster_info, "active_namenode");
-  if (active != nullptr && active->type() == json_spirit::obj_type && !node_ports_valid(active->get_obj()))
-    return false;
-  const json_spirit::Value* nodes = json_spirit::object_get_value(cluster_info, "namenodes");
-  if (nodes != nullptr && nodes->type() == json_spirit::array_type)
-    for (const json_spirit::Value& n : nodes->get_array())
-      if (n.type() == json_spirit::obj_type && !node_ports_valid(n.get_obj()))
-        return false;
-  return true;
-}
 
 JSON_RPC_Hadoop_Backup_Handler::JSON_RPC_Hadoop_Backup_Handler() = default;
 JSON_RPC_Hadoop_Backup_Handler::~JSON_RPC_Hadoop_Backup_Handler() = default;
@@ -128,6 +101,15 @@ bool JSON_RPC_Hadoop_Backup_Handler::collect_params(const json_spirit::Object& p
   io_opts_.resumption_buffer_size = 10485760;
   io_opts_.server_side_dedup = false;
   try {
+    check_no_nul(params);
+    check_optional_types(params, {{"channels", json_spirit::int_type},
+                                  {"max_seconds_retry", json_spirit::int_type},
+                                  {"resumption_buffer_size", json_spirit::int_type},
+                                  {"server_side_dedup", json_spirit::bool_type},
+                                  {"compression_level", json_spirit::int_type},
+                                  {"compression", json_spirit::str_type},
+                                  {"lanfree_extra_options", json_spirit::obj_type},
+                                  {"access_key", json_spirit::str_type}});
     const json_spirit::Object* metadata = nullptr;
     const json_spirit::Array* entries = nullptr;
     const json_spirit::Array* inclusion = nullptr;
@@ -155,23 +137,15 @@ bool JSON_RPC_Hadoop_Backup_Handler::collect_params(const json_spirit::Object& p
 
     metadata_.set_metadata(*metadata);
     append_strings(*entries, entries_);
+    for (const std::string& entry : entries_)
+      check_path_segments("entries", entry);
     append_strings(*inclusion, inclusion_);
     append_strings(*exclusion, exclusion_);
 
-    // A port outside 1..65535 would silently name another endpoint once
-    // cut to 16 bits.
-    if (!cluster_info_ports_valid(*cluster)) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to collect backup params: a NameNode port is out of range\n")));
-      return false;
-    }
     cluster_info_.extract(*cluster);
 
     io_opts_.rate_limits.from_array_in_object(params, false);
-    int v5t_access_mode = 0;
-    if (json_spirit::object_get_value(params, "v5t_access_mode") != nullptr) {
-      json_spirit::extract_or_throw(params)("v5t_access_mode", v5t_access_mode);
-      io_opts_.v5t_access_mode = static_cast<Client_IO_Base::V5T_Access_Mode>(v5t_access_mode);
-    }
+    extract_v5t_access_mode(params, io_opts_);
     const json_spirit::Object* extra = nullptr;
     json_spirit::extract(params)("lanfree_extra_options", extra);
     if (extra != nullptr)

@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_CLUSTER_INFO_H
-#define HADOOP_SERVANT_CLUSTER_INFO_H
+#ifndef HADOOP_COMMON_CLUSTER_INFO_H
+#define HADOOP_COMMON_CLUSTER_INFO_H
 
 // The connection description of one cluster that every servant request
 // carries under "cluster_info":
@@ -10,9 +10,11 @@
 //    "namenodes": [{"hdfs_host", "hdfs_rpc_api_port", "hdfs_rest_api_port",
 //                   "hdfs_rest_api_ssl"}, ...]}
 //
-// Every key is required. Ports arrive as unsigned integers and only their
-// low 16 bits are kept. Elements of "namenodes" that are not objects are
-// skipped.
+// Every key is required. The active NameNode's ports must lie in 1..65535
+// and its "auth" must name a known type: a request naming another endpoint
+// or no authentication must not go ahead. Elements of "namenodes" that are
+// not objects, or whose ports lie outside 1..65535, are skipped (the latter
+// logged).
 
 #include <cstdint>
 #include <string>
@@ -29,8 +31,19 @@ struct Cluster_Host_Info {
   bool hdfs_rest_api_ssl = false;
 
   // Reads all four keys; throws std::exception on a missing or mistyped one.
-  void extract(const json_spirit::Object& obj);
+  // False, logged, when a port lies outside 1..65535 (the ports are then
+  // left as they were).
+  bool extract(const json_spirit::Object& obj);
 };
+
+// The port under `key` of a NameNode record: 1..65535, else
+// std::out_of_range naming the key; other reading faults throw as the
+// extraction does.
+std::uint16_t extract_namenode_port(const json_spirit::Object& node, const char* key);
+
+// The "auth" under `key` of a NameNode record: a known type's name (see
+// hadoop/common/auth_type.h), else std::invalid_argument.
+std::string extract_auth_name(const json_spirit::Object& node, const char* key);
 
 struct Cluster_Info {
   std::string uuid;

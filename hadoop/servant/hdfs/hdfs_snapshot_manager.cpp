@@ -1,4 +1,4 @@
-#include "hadoop/servant/hdfs_snapshot_manager.h"
+#include "hadoop/servant/hdfs/hdfs_snapshot_manager.h"
 
 #include <ace/Log_Msg.h>
 

@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_HDFS_BACKUP_CALLBACK_H
-#define HADOOP_SERVANT_HDFS_BACKUP_CALLBACK_H
+#ifndef HADOOP_SERVANT_HDFS_HDFS_BACKUP_CALLBACK_H
+#define HADOOP_SERVANT_HDFS_HDFS_BACKUP_CALLBACK_H
 
 // The backup-set writer's view of HDFS: one callback (own client and
 // libhdfs connection) per writer channel, and file readers sharing that
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/hdfs_client/hdfs_client.h"
-#include "hadoop/servant/cluster_info.h"
-#include "hadoop/servant/hdfs_snapshot_manager.h"
+#include "hadoop/servant/hdfs/hdfs_snapshot_manager.h"
 #include "host/job/job_activity.h"
 #include "host/mtf/backup_callback.h"
 

@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_TEST_SERVANT_HANDLER_H
-#define HADOOP_SERVANT_TEST_SERVANT_HANDLER_H
+#ifndef HADOOP_SERVANT_HDFS_TEST_SERVANT_HANDLER_H
+#define HADOOP_SERVANT_HDFS_TEST_SERVANT_HANDLER_H
 
 // "hadoop.servant.test": the operator's connection test of a cluster. The
 // request's "method" names the test: "test_hdfs" (list "path" over
@@ -25,6 +25,11 @@ public:
   bool test_hdfs_rpc();
 
 private:
+  // The checks every servant makes of its params, the active NameNode's
+  // authentication name and RPC port among them; false, logged, when one
+  // fails.
+  static bool params_pass_checks(const json_spirit::Object& params);
+
   Test_Servant_Param servant_param_;
 };
 

@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_HDFS_BACKUP_HANDLER_H
-#define HADOOP_SERVANT_HDFS_BACKUP_HANDLER_H
+#ifndef HADOOP_SERVANT_HDFS_HDFS_BACKUP_HANDLER_H
+#define HADOOP_SERVANT_HDFS_HDFS_BACKUP_HANDLER_H
 
 // "hadoop.backup": one HDFS backup. Reads the request and applies its
 // servant environment, checks the cluster's free capacity when snapshots
@@ -13,8 +13,8 @@
 
 #include "client_io/client_io_base.h"
 #include "client_io/compression_method.h"
-#include "hadoop/servant/cluster_info.h"
-#include "hadoop/servant/hadoop_metadata.h"
+#include "hadoop/common/cluster_info.h"
+#include "hadoop/servant/hdfs/hadoop_metadata.h"
 #include "host/jsonrpc/json_rpc_handler.h"
 
 class JSON_RPC_Hadoop_Backup_Handler : public JSON_RPC_Handler {
@@ -53,9 +53,5 @@ private:
   Cluster_Info cluster_info_;
   Client_IO_Base::Options io_opts_;
 };
-
-// True when every NameNode port of a request's "cluster_info" lies in
-// 1..65535 (absent ports are left to the reading that follows).
-bool cluster_info_ports_valid(const json_spirit::Object& cluster_info);
 
 #endif

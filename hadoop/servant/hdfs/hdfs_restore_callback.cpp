@@ -1,4 +1,4 @@
-#include "hadoop/servant/hdfs_restore_callback.h"
+#include "hadoop/servant/hdfs/hdfs_restore_callback.h"
 
 #include <ace/Log_Msg.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hadoop/servant/cluster_info.h"
+#include "hadoop/common/cluster_info.h"
 #include "tests/support/log_capture.h"
 
 using json_spirit::Array;
@@ -115,18 +115,52 @@ TEST(ClusterInfo, LoadsAWholeRecord)
   EXPECT_EQ(copy.namenodes[1].hdfs_host, "nn2.example.test");
 }
 
-TEST(ClusterInfo, PortsKeepTheirLow16Bits)
+// The active NameNode is the endpoint a request uses: a port cut to 16 bits
+// would name another one, an unknown authentication would go unchecked.
+TEST(ClusterInfo, AnActiveNamenodeOutOfRangeOrOfUnknownAuthFails)
+{
+  struct Case {
+    const char* key;
+    Value value;
+  } const cases[] = {
+    {"hdfs_rpc_api_port", Value(std::uint64_t{65536})},
+    {"hdfs_rest_api_port", Value(std::uint64_t{70000})},
+    {"hdfs_rpc_api_port", Value(0)},
+    {"hdfs_rest_api_port", Value(-1)},
+    {"hdfs_rpc_api_port", Value(~std::uint64_t{0})},
+    {"auth", Value("Kerberos")},
+    {"auth", Value("bogus")},
+    {"auth", Value("")},
+  };
+  for (const auto& c : cases) {
+    Object obj = cluster_object();
+    obj["active_namenode"].get_obj()[c.key] = c.value;
+    Cluster_Info info;
+    std::string line = load_fails(info, Value(obj));
+    EXPECT_EQ(line.rfind("Failed to load Cluster_Info from JSON: " + std::string(c.key), 0), 0u) << line;
+  }
+  Object edge = cluster_object();
+  edge["active_namenode"].get_obj()["hdfs_rpc_api_port"] = 1;
+  edge["active_namenode"].get_obj()["hdfs_rest_api_port"] = 65535;
+  edge["active_namenode"].get_obj()["auth"] = "simple";
+  Cluster_Info info;
+  ASSERT_TRUE(info.load(Value(edge)));
+  EXPECT_EQ(info.act_hdfs_rpc_api_port, 1);
+  EXPECT_EQ(info.act_hdfs_rest_api_port, 65535);
+}
+
+TEST(ClusterInfo, OtherNamenodesOutOfRangeAreSkippedWithALine)
 {
   Object obj = cluster_object();
-  obj["active_namenode"].get_obj()["hdfs_rpc_api_port"] = std::uint64_t{65536};
-  obj["active_namenode"].get_obj()["hdfs_rest_api_port"] = std::uint64_t{70000};
-  obj["namenodes"] = Array{Value(namenode("nn3", 65537, 65535, false))};
+  obj["namenodes"] = Array{Value(namenode("nn3", 65537, 65535, false)), Value(namenode("nn4", 1, 0, false)),
+                           Value(namenode("nn5", 1, 65535, true))};
+  test_support::Log_Capture log;
   Cluster_Info info;
   ASSERT_TRUE(info.load(Value(obj)));
-  EXPECT_EQ(info.act_hdfs_rpc_api_port, 0);
-  EXPECT_EQ(info.act_hdfs_rest_api_port, 4464);
   ASSERT_EQ(info.namenodes.size(), 1u);
-  expect_host(info.namenodes[0], "nn3", 1, 65535, false);
+  expect_host(info.namenodes[0], "nn5", 1, 65535, true);
+  EXPECT_EQ(log.count("Failed to check namenodes: port 65537 is invalid\n"), 1u) << log.text();
+  EXPECT_EQ(log.count("Failed to check namenodes: port 0 is invalid\n"), 1u) << log.text();
 }
 
 TEST(ClusterInfo, NamenodesThatAreNotObjectsAreSkipped)
@@ -217,7 +251,7 @@ TEST(ClusterInfo, ValueThatIsNotAnObject)
     ASSERT_EQ(lines.size(), 1u) << log.text();
     EXPECT_EQ(lines[0].priority, LM_EMERGENCY);
     EXPECT_EQ(lines[0].text.rfind("Unexpected error in ", 0), 0u) << lines[0].text;
-    EXPECT_NE(lines[0].text.find("hadoop/servant/cluster_info.cpp:"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("hadoop/common/cluster_info.cpp:"), std::string::npos) << lines[0].text;
     EXPECT_NE(lines[0].text.find(", val is not object!\n"), std::string::npos) << lines[0].text;
   }
 }

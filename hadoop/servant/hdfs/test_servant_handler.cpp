@@ -1,4 +1,4 @@
-#include "hadoop/servant/test_servant_handler.h"
+#include "hadoop/servant/hdfs/test_servant_handler.h"
 
 #include <ace/Log_Msg.h>
 
@@ -6,8 +6,10 @@
 #include <exception>
 #include <new>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/common/hdfs_manager.h"
-#include "hadoop/servant/hdfs_backup_callback.h"
+#include "hadoop/servant/hdfs/hdfs_backup_callback.h"
+#include "hadoop/servant/request_checks.h"
 #include "json_spirit/extract.h"
 #include "lumo/check.h"
 #include "lumo/exported_factory.h"
@@ -40,7 +42,8 @@ int Test_Servant_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON_RPC_Ob
   if (request->params.type() != json_spirit::obj_type)
     return channel->send_error(JSON_RPC_INVALID_PARAMS, request->id, "Invalid params: params type must be object.",
                                json_spirit::Value::null);
-  if (!servant_param_.load(json_spirit::Value(request->params.get_obj()))) {
+  if (!params_pass_checks(request->params.get_obj()) ||
+      !servant_param_.load(json_spirit::Value(request->params.get_obj()))) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load params.\n")));
     return channel->send_error(JSON_RPC_INVALID_PARAMS, request->id, nullptr, json_spirit::Value::null);
   }
@@ -69,6 +72,28 @@ int Test_Servant_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON_RPC_Ob
   result["code"] = 0;
   response->result = std::move(result);
   return channel->send(reply);
+}
+
+bool Test_Servant_Handler::params_pass_checks(const json_spirit::Object& params)
+{
+  try {
+    check_no_nul(params);
+    check_optional_types(params, {{"hives", json_spirit::array_type}, {"path", json_spirit::str_type}});
+    // The active NameNode names the endpoint and the authentication the
+    // tests use; a key it lacks is the test's own failure.
+    const json_spirit::Object* cluster = json_spirit::object_get_object(params, "cluster");
+    const json_spirit::Object* active =
+      cluster == nullptr ? nullptr : json_spirit::object_get_object(*cluster, "active_namenode");
+    if (active != nullptr && active->count("auth") != 0)
+      extract_auth_name(*active, "auth");
+    if (active != nullptr && active->count("hdfs_rpc_api_port") != 0)
+      extract_namenode_port(*active, "hdfs_rpc_api_port");
+  }
+  catch (const std::exception& e) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to check params, error=%C.\n"), e.what()));
+    return false;
+  }
+  return true;
 }
 
 bool Test_Servant_Handler::test_hdfs()

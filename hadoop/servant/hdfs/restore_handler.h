@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_RESTORE_HANDLER_H
-#define HADOOP_SERVANT_RESTORE_HANDLER_H
+#ifndef HADOOP_SERVANT_HDFS_RESTORE_HANDLER_H
+#define HADOOP_SERVANT_HDFS_RESTORE_HANDLER_H
 
 // "hadoop.restore": restores one backup set into HDFS. Reads the request
 // and backup-set parameters, applies the request's "env", caps the
@@ -14,8 +14,8 @@
 #include <string>
 
 #include "client_io/client_io_base.h"
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/common/path_convert.h"
-#include "hadoop/servant/cluster_info.h"
 #include "host/json/value.h"
 #include "host/jsonrpc/json_rpc_handler.h"
 

@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_HDFS_RESTORE_CALLBACK_H
-#define HADOOP_SERVANT_HDFS_RESTORE_CALLBACK_H
+#ifndef HADOOP_SERVANT_HDFS_HDFS_RESTORE_CALLBACK_H
+#define HADOOP_SERVANT_HDFS_HDFS_RESTORE_CALLBACK_H
 
 // What the backup-set reader restores through into HDFS: the factory makes
 // one callback per reader channel, each with its own resumption client
@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/hdfs_client/hdfs_client.h"
-#include "hadoop/servant/cluster_info.h"
 #include "host/job/job_activity.h"
 #include "host/mtf/restore_callback.h"
 

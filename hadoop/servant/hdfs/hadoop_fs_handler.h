@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_HADOOP_FS_HANDLER_H
-#define HADOOP_SERVANT_HADOOP_FS_HANDLER_H
+#ifndef HADOOP_SERVANT_HDFS_HADOOP_FS_HANDLER_H
+#define HADOOP_SERVANT_HDFS_HADOOP_FS_HANDLER_H
 
 // "hadoop.fs": list, remove (recursively) or rename an HDFS path over
 // WebHDFS. Params:

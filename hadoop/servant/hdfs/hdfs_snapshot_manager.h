@@ -1,5 +1,5 @@
-#ifndef HADOOP_SERVANT_HDFS_SNAPSHOT_MANAGER_H
-#define HADOOP_SERVANT_HDFS_SNAPSHOT_MANAGER_H
+#ifndef HADOOP_SERVANT_HDFS_HDFS_SNAPSHOT_MANAGER_H
+#define HADOOP_SERVANT_HDFS_HDFS_SNAPSHOT_MANAGER_H
 
 // Gives one HDFS backup a consistent view: takes one snapshot of every
 // snapshottable directory that concerns the backup's entries, translates
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "hadoop/common/cluster_info.h"
 #include "hadoop/common/hdfs_manager.h"
 #include "hadoop/common/jmx_namenode_client.h"
-#include "hadoop/servant/cluster_info.h"
 
 class HDFS_Snapshot_Manager {
 public:

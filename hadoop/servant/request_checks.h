@@ -1,0 +1,51 @@
+#ifndef HADOOP_SERVANT_REQUEST_CHECKS_H
+#define HADOOP_SERVANT_REQUEST_CHECKS_H
+
+// What every servant handler checks of its params the same way. Each check
+// throws std::invalid_argument naming the key and the fault, so that the
+// handler's own reading guard logs it and answers its "Invalid params."
+// before anything is changed. The NameNode record's ports and
+// authentication name are checked where it is read
+// (hadoop/common/cluster_info.h).
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "client_io/client_io_base.h"
+#include "host/json/value.h"
+
+// No string anywhere in `params` (keys included) holds a NUL: names and
+// paths go on as C strings, which a NUL would cut short into another name.
+void check_no_nul(const json_spirit::Value& params);
+void check_no_nul(const json_spirit::Object& params);
+
+// An optional key and the kind its reader takes.
+struct Optional_Key {
+  const char* key;
+  json_spirit::Value_type type;
+};
+
+// Each optional key that is present holds its kind (an integer, for
+// int_type): a non-throwing read would otherwise take a value of another
+// kind for the key's absence and go on with the default.
+void check_optional_types(const json_spirit::Object& params, std::initializer_list<Optional_Key> keys);
+
+// "existing_policy" as a restore reads it: overwrite (7), skip (8), newest
+// (9) or rename (10).
+std::uint32_t checked_existing_policy(std::uint64_t policy);
+
+// A path of the cluster with no "." or ".." segment: such a path names
+// another directory than it reads as ("/data/.." is "/"), and what is
+// recorded under it cannot be restored.
+void check_path_segments(const char* key, const std::string& path);
+
+// No control character (U+0000..U+001F, U+007F) in `text`: it becomes a
+// name on the cluster.
+void check_no_control_chars(const char* key, const std::string& text);
+
+// "v5t_access_mode": when present, an integer naming an access mode
+// (0..2), stored in `opts`; absent, `opts` keeps its mode.
+void extract_v5t_access_mode(const json_spirit::Object& params, Client_IO_Base::Options& opts);
+
+#endif
