@@ -82,14 +82,14 @@ public:
   // The child sees its three streams and nothing else, starts with default
   // signal handling and an empty mask whatever this thread has, and leads
   // a process group of its own.
-  bool wire(const Child_Streams& s, const std::string& dir)
+  bool wire(const Child_Stdio& s, const std::string& dir)
   {
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
-    return ok_ && ::posix_spawn_file_actions_adddup2(&actions_, s.in_child.get(), 0) == 0 &&
-           ::posix_spawn_file_actions_adddup2(&actions_, s.out_child.get(), 1) == 0 &&
-           ::posix_spawn_file_actions_adddup2(&actions_, s.err_child.get(), 2) == 0 &&
+    return ok_ && ::posix_spawn_file_actions_adddup2(&actions_, s.in, 0) == 0 &&
+           ::posix_spawn_file_actions_adddup2(&actions_, s.out, 1) == 0 &&
+           ::posix_spawn_file_actions_adddup2(&actions_, s.err, 2) == 0 &&
            ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0 &&
            (dir.empty() || ::posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0) &&
            ::posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
@@ -137,25 +137,15 @@ bool runnable(const Process_Options& options)
 
 pid_t spawn(const Process_Options& options, Child_Streams& streams)
 {
-  Spawn_Setup setup;
-  if (!streams.open() || !setup.wire(streams, options.working_directory())) {
+  if (!streams.open()) {
     ACE_ERROR((LM_ERROR, "%N:%l: cannot prepare to run '%s': %m.\n", options.argv()[0].c_str()));
     return -1;
   }
-  std::vector<char*> argv = c_array(options.argv());
-  std::vector<std::string> const env_entries = options.env();
-  std::vector<char*> envp = c_array(env_entries);
-  pid_t pid = -1;
-  int const rc = ::posix_spawn(&pid, options.argv()[0].c_str(), setup.actions(), setup.attr(),
-                               argv.data(), envp.data());
+  pid_t const pid =
+    spawn_process(options, Child_Stdio{streams.in_child.get(), streams.out_child.get(), streams.err_child.get()});
   streams.in_child.reset();
   streams.out_child.reset();
   streams.err_child.reset();
-  if (rc != 0) {
-    errno = rc;
-    ACE_ERROR((LM_ERROR, "%N:%l: failed to start '%s': %m.\n", options.argv()[0].c_str()));
-    return -1;
-  }
   return pid;
 }
 
@@ -290,12 +280,42 @@ std::string Process_Outcome::describe() const
   return "wait status " + std::to_string(wait_status);
 }
 
+pid_t spawn_process(const Process_Options& options, const Child_Stdio& stdio)
+{
+  if (!runnable(options))
+    return -1;
+  Spawn_Setup setup;
+  if (!setup.wire(stdio, options.working_directory())) {
+    ACE_ERROR((LM_ERROR, "%N:%l: cannot prepare to run '%s': %m.\n", options.argv()[0].c_str()));
+    return -1;
+  }
+  std::vector<char*> argv = c_array(options.argv());
+  std::vector<std::string> const env_entries = options.env();
+  std::vector<char*> envp = c_array(env_entries);
+  pid_t pid = -1;
+  int const rc = ::posix_spawn(&pid, options.argv()[0].c_str(), setup.actions(), setup.attr(),
+                               argv.data(), envp.data());
+  if (rc != 0) {
+    errno = rc;
+    ACE_ERROR((LM_ERROR, "%N:%l: failed to start '%s': %m.\n", options.argv()[0].c_str()));
+    return -1;
+  }
+  return pid;
+}
+
+Process_Outcome wait_process(pid_t pid)
+{
+  Process_Outcome outcome;
+  outcome.started = pid > 0;
+  if (outcome.started && !reap(pid, outcome.wait_status, nullptr))
+    outcome.wait_status = -1;
+  return outcome;
+}
+
 Process_Outcome run_process(const Process_Options& options, Process_Output_Sink& sink,
                             unsigned kill_grace_seconds)
 {
   Process_Outcome outcome;
-  if (!runnable(options))
-    return outcome;
   Child_Streams streams;
   pid_t const pid = spawn(options, streams);
   if (pid < 0)

@@ -11,6 +11,8 @@
 
 #include "host/process/process_options.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -45,5 +47,24 @@ struct Process_Outcome {
 // logged here and reported as not started.
 Process_Outcome run_process(const Process_Options& options, Process_Output_Sink& sink,
                             unsigned kill_grace_seconds = 5);
+
+// The lower step, for a child that talks with its caller over descriptors
+// the caller keeps (a servant's socket): the descriptors the child gets as
+// its standard input, output and error (one may be given twice); every
+// other descriptor is closed in it.
+struct Child_Stdio {
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts the child of `options` (its argv, environment and working
+// directory; its stdin text and time limit are the caller's to apply) on
+// `stdio`, in a process group of its own, as run_process does, and returns
+// at once: the child's pid, or -1 when it cannot start (logged here).
+pid_t spawn_process(const Process_Options& options, const Child_Stdio& stdio);
+
+// Waits for a child of spawn_process to end and tells how it did.
+Process_Outcome wait_process(pid_t pid);
 
 #endif

@@ -174,6 +174,23 @@ void Servant::reset(const char* program, const char* conf, const char* const* ar
   name_ = name != nullptr ? name : "";
 }
 
+Process_Options Servant::servant_options() const
+{
+  Process_Options options;
+  options.add_arg(host_program_path(program_));
+  for (const char* arg : {"-f", conf_.c_str(), "-n", name_.c_str()})
+    options.add_arg(arg);
+  for (const std::string& arg : args_)
+    options.add_arg(arg);
+  std::vector<const char*> extra_env = c_list(envs_);
+  for (const std::string& entry : servant_environment(extra_env.data())) {
+    std::string::size_type const eq = entry.find('=');
+    if (eq != std::string::npos)
+      options.setenv(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  return options;
+}
+
 JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
 {
   JSON_RPC_Request* request = json_rpc_cast<JSON_RPC_Request>(request_var);
@@ -193,11 +210,8 @@ JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
     return JSON_RPC_Object_var();
   }
 
-  std::vector<std::string> args{program_, "-f", conf_, "-n", name_};
-  args.insert(args.end(), args_.begin(), args_.end());
-  std::vector<const char*> extra_env = c_list(envs_);
   Servant_Process proc;
-  if (!proc.start(host_program_path(program_), args, servant_environment(extra_env.data())))
+  if (!proc.start(servant_options()))
     return JSON_RPC_Object_var();
   pid_t const pid = proc.pid();
   ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) called with '%s': %s\n", name_.c_str(), static_cast<int>(pid),
@@ -207,13 +221,13 @@ JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
   std::string reply_text;
   bool const complete = exchange(proc, text, reply_text, log);
   proc.close_channel();
-  int const status = proc.wait();
+  Process_Outcome const outcome = proc.wait();
   bool over_limit = false;
   read_available(proc.log(), nullptr, &log, 0, over_limit);  // what it wrote before it ended
   log.flush();
   proc.close_log();
 
-  std::string const ended = Servant_Process::describe(status);
+  std::string const ended = outcome.describe();
   if (!complete) {
     ACE_ERROR((LM_ERROR, "Servant '%s' (pid %d) sent a reply longer than %B bytes; ended %s.\n",
                name_.c_str(), static_cast<int>(pid), MAX_REPLY_SIZE, ended.c_str()));
@@ -246,7 +260,7 @@ JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
                name_.c_str(), static_cast<int>(pid)));
     return JSON_RPC_Object_var();
   }
-  if (status != 0)
+  if (outcome.exit_status() != 0)
     ACE_ERROR((LM_WARNING, "Servant '%s' (pid %d) ended %s after its reply.\n", name_.c_str(),
                static_cast<int>(pid), ended.c_str()));
   return reply;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/jsonrpc/json_rpc_object.h"
+#include "host/process/process_options.h"
 #include "host/servant/log_msg_callback.h"
 
 class Servant {
@@ -54,6 +55,9 @@ public:
   static const std::size_t MAX_REPLY_SIZE = 256u * 1024u * 1024u;
 
 private:
+  // The program beside the host library, its arguments and environment.
+  Process_Options servant_options() const;
+
   std::string program_;
   std::string conf_;
   std::vector<std::string> args_;

@@ -4,16 +4,17 @@
 // One servant process and the two descriptors its caller keeps: the
 // caller's end of a socketpair, whose other end is the child's standard
 // input, and the read end of a pipe that is the child's standard output and
-// error. The child holds nothing else of the caller: every descriptor the
-// caller opens here is close-on-exec, and the child closes all descriptors
-// above 2 before the program runs, so servants started in parallel never
-// hold each other's ends (a servant that dies is seen at once as the end of
-// its socket).
+// error. The child is started by the host's process runner
+// (host/process/process_runner.h) and so holds nothing else of the caller:
+// servants started in parallel never hold each other's ends (a servant that
+// dies is seen at once as the end of its socket).
 
 #include <sys/types.h>
 
 #include <string>
-#include <vector>
+
+#include "host/process/process_options.h"
+#include "host/process/process_runner.h"
 
 class Servant_Process {
 public:
@@ -24,10 +25,9 @@ public:
   Servant_Process(const Servant_Process&) = delete;
   Servant_Process& operator=(const Servant_Process&) = delete;
 
-  // Runs `program` (a path) with `args` (argv[0] first) and exactly the
-  // environment `env` ("NAME=value"). False, logged, when it cannot start.
-  bool start(const std::string& program, const std::vector<std::string>& args,
-             const std::vector<std::string>& env);
+  // Runs the program of `options` (its argv and exactly its environment).
+  // False, logged, when it cannot start.
+  bool start(const Process_Options& options);
 
   pid_t pid() const { return pid_; }
   // Non-blocking descriptors of the caller; -1 once closed.
@@ -36,10 +36,9 @@ public:
   void close_channel();
   void close_log();
 
-  // Waits for the child to end; its wait status, or -1 when it cannot be
-  // had (already reaped elsewhere). `describe` tells how it ended.
-  int wait();
-  static std::string describe(int status);
+  // Waits for the child to end and tells how it did (not started when it
+  // was already waited for).
+  Process_Outcome wait();
 
 private:
   pid_t pid_ = -1;

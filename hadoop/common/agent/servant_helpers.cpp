@@ -14,9 +14,10 @@ bool execute_hadoop_servant(const char* method, const json_spirit::Object& param
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(method, false);
   JSON_RPC_Object_var reply =
     call_installed_servant("hadoop", method, json_spirit::Value(params), std::move(log_msg_callback));
-  LUMO_CHECK_NOT_NULL(reply.get(), false);
+  JSON_RPC_Object* res = reply.get();
+  LUMO_CHECK_NOT_NULL(res, false);
   std::string message;
-  switch (take_servant_reply(reply.get(), result, message)) {
+  switch (take_servant_reply(res, result, message)) {
     case Servant_Outcome::RESULT:
       return true;
     case Servant_Outcome::ERROR_REPLY:
@@ -26,6 +27,6 @@ bool execute_hadoop_servant(const char* method, const json_spirit::Object& param
       break;
   }
   ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected hadoop servant response type = %d.\n"),
-             static_cast<int>(reply->type())));
+             static_cast<int>(res->type())));
   return false;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -142,3 +143,35 @@ TEST(Process_Options, SecretsNeverReachTheLoggedCommand)
 }
 
 }  // namespace
+
+// The lower step: a child that answers over a socket its caller keeps, in a
+// process group of its own, holding no other descriptor of the caller.
+TEST(Process_Runner, ASpawnedChildTalksOverTheCallersSocket)
+{
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  int stray[2];
+  ASSERT_EQ(::pipe(stray), 0);  // not close-on-exec: the child must not get it
+  Process_Options o = sh("read -r line; read -r _ _ _ _ group _ < /proc/$$/stat; "
+                         "if [ \"$group\" = $$ ]; then pg=own; else pg=shared; fi; "
+                         "if [ -e /dev/fd/" + std::to_string(stray[1]) + " ]; then fd=open; else fd=closed; fi; "
+                         "echo \"got $line $pg $fd\"");
+  pid_t const pid = spawn_process(o, Child_Stdio{sv[1], sv[1], sv[1]});
+  ::close(sv[1]);
+  ::close(stray[1]);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::write(sv[0], "hello\n", 6), 6);
+  std::string reply;
+  char buf[256];
+  for (ssize_t n; (n = ::read(sv[0], buf, sizeof buf)) > 0;)
+    reply.append(buf, static_cast<std::size_t>(n));
+  ::close(sv[0]);
+  ::close(stray[0]);
+  EXPECT_EQ(reply, "got hello own closed\n");
+  Process_Outcome const outcome = wait_process(pid);
+  EXPECT_EQ(outcome.exit_status(), 0) << outcome.describe();
+
+  Process_Options relative;
+  relative.add_arg("sh");
+  EXPECT_EQ(spawn_process(relative, Child_Stdio{0, 1, 2}), -1);
+}

@@ -144,5 +144,5 @@ TEST_F(Servant_Call, ErrorRepliesAndMissingProgramsAreReported)
   request->method = "test.env";
   Servant missing("no-such-starter", root_.conf_path().c_str(), nullptr, nullptr, "hadoop", nullptr, 1);
   EXPECT_EQ(missing.call(JSON_RPC_Object_var(request)).get(), nullptr);
-  EXPECT_TRUE(log.contains(LM_ERROR, "failed to start servant program"));
+  EXPECT_TRUE(log.contains(LM_ERROR, "failed to start '")) << log.text();
 }
