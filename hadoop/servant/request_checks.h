@@ -44,8 +44,11 @@ void check_path_segments(const char* key, const std::string& path);
 // name on the cluster.
 void check_no_control_chars(const char* key, const std::string& text);
 
-// "v5t_access_mode": when present, an integer naming an access mode
-// (0..2), stored in `opts`; absent, `opts` keeps its mode.
-void extract_v5t_access_mode(const json_spirit::Object& params, Client_IO_Base::Options& opts);
+// The storage client's options that backup and restore requests carry
+// alike, each optional (absent: `opts` keeps its value): the rate-limit
+// schedules, "v5t_access_mode" (an integer naming an access mode, 0..2),
+// "lanfree_extra_options" (an object of strings) and "access_key" (a
+// string).
+void extract_storage_options(const json_spirit::Object& params, Client_IO_Base::Options& opts);
 
 #endif

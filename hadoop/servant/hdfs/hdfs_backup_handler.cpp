@@ -9,7 +9,6 @@
 #include <new>
 #include <set>
 
-#include "client_io/access_key_headers.h"
 #include "hadoop/common/agent_hadoop_errors.h"
 #include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/jmx_namenode_client.h"
@@ -107,9 +106,7 @@ bool JSON_RPC_Hadoop_Backup_Handler::collect_params(const json_spirit::Object& p
                                   {"resumption_buffer_size", json_spirit::int_type},
                                   {"server_side_dedup", json_spirit::bool_type},
                                   {"compression_level", json_spirit::int_type},
-                                  {"compression", json_spirit::str_type},
-                                  {"lanfree_extra_options", json_spirit::obj_type},
-                                  {"access_key", json_spirit::str_type}});
+                                  {"compression", json_spirit::str_type}});
     const json_spirit::Object* metadata = nullptr;
     const json_spirit::Array* entries = nullptr;
     const json_spirit::Array* inclusion = nullptr;
@@ -144,17 +141,7 @@ bool JSON_RPC_Hadoop_Backup_Handler::collect_params(const json_spirit::Object& p
 
     cluster_info_.extract(*cluster);
 
-    io_opts_.rate_limits.from_array_in_object(params, false);
-    extract_v5t_access_mode(params, io_opts_);
-    const json_spirit::Object* extra = nullptr;
-    json_spirit::extract(params)("lanfree_extra_options", extra);
-    if (extra != nullptr)
-      for (const auto& kv : *extra)
-        io_opts_.set_extra_option(kv.first, kv.second.get_str());
-    const std::string* access_key = nullptr;
-    json_spirit::extract(params)("access_key", access_key);
-    if (access_key != nullptr)
-      set_access_key_to_options(io_opts_, *access_key);
+    extract_storage_options(params, io_opts_);
 
     const json_spirit::Object* env_obj = nullptr;
     json_spirit::extract_or_throw(params)("env", env_obj);

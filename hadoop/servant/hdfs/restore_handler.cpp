@@ -8,7 +8,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "client_io/access_key_headers.h"
 #include "hadoop/common/existing_handler.h"
 #include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/jmx_namenode_client.h"
@@ -78,8 +77,6 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
                                   {"max_seconds_retry", json_spirit::int_type},
                                   {"resumption_buffer_size", json_spirit::int_type},
                                   {"restore_select", json_spirit::array_type},
-                                  {"lanfree_extra_options", json_spirit::obj_type},
-                                  {"access_key", json_spirit::str_type},
                                   {"channels", json_spirit::int_type}});
 
     const json_spirit::Object* conv = nullptr;
@@ -105,15 +102,7 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
     path_conv_params_ << *conv;
     cluster_info_.extract(*cluster);
 
-    io_opts_.rate_limits.from_array_in_object(params, false);
-    extract_v5t_access_mode(params, io_opts_);
-    const json_spirit::Value* extra = json_spirit::object_get_value(params, "lanfree_extra_options");
-    if (extra != nullptr && extra->type() == json_spirit::obj_type)
-      for (const auto& member : extra->get_obj())
-        io_opts_.set_extra_option(member.first, member.second.get_str());
-    const json_spirit::Value* access_key = json_spirit::object_get_value(params, "access_key");
-    if (access_key != nullptr && access_key->type() == json_spirit::str_type)
-      set_access_key_to_options(io_opts_, access_key->get_str());
+    extract_storage_options(params, io_opts_);
 
     const json_spirit::Value* env_val = json_spirit::object_get_value(params, "env");
     if (env_val == nullptr)
