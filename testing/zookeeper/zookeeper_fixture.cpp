@@ -77,6 +77,20 @@ bool ZooKeeper_Fixture::start()
   return false;
 }
 
+ZooKeeper_Fixture* ZooKeeper_Suite::zk_ = nullptr;
+
+void ZooKeeper_Suite::SetUpTestSuite()
+{
+  zk_ = new ZooKeeper_Fixture();
+  ASSERT_TRUE(zk_->start()) << zk_->error();
+}
+
+void ZooKeeper_Suite::TearDownTestSuite()
+{
+  delete zk_;
+  zk_ = nullptr;
+}
+
 void ZooKeeper_Fixture::stop()
 {
   server_.stop();

@@ -10,6 +10,8 @@
 //   ASSERT_TRUE(zk.start()) << zk.error();
 //   ... "127.0.0.1:" + std::to_string(zk.port()) ...
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -41,6 +43,16 @@ private:
   unsigned short port_ = 0;
   Peer_Process server_;
   std::string error_;
+};
+
+// A suite whose tests share one server, started before the first test and
+// stopped after the last.
+class ZooKeeper_Suite : public ::testing::Test {
+protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+  static ZooKeeper_Fixture* zk_;
 };
 
 // "imok" when a server answers "ruok" on 127.0.0.1:port within the time.

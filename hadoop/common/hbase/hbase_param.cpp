@@ -2,7 +2,6 @@
 
 #include <ace/Log_Msg.h>
 
-#include <exception>
 
 #include "host/process/text_process_handler.h"
 #include "json_spirit/assign.h"
@@ -15,14 +14,12 @@ bool Base_Param::load(const json_spirit::Value& val)
 {
   LUMO_CHECK_JSON_OBJECT(val, false);
   const json_spirit::Object* info_obj = nullptr;
-  try {
-    json_spirit::extract_or_throw(val.get_obj())("info", info_obj)("logging", logging, json_spirit::FG_NOTHROW);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Base_Param from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return info.load(json_spirit::Value(*info_obj));
+  return load_logged("Failed to load hbase::Base_Param from JSON: %s\n",
+                     [&] {
+                       json_spirit::extract_or_throw(val.get_obj())("info", info_obj)("logging", logging,
+                                                                                      json_spirit::FG_NOTHROW);
+                     }) &&
+         info.load(json_spirit::Value(*info_obj));
 }
 
 json_spirit::Object Base_Param::dump() const
@@ -39,14 +36,8 @@ unsigned int Base_Param::process_flags() const
 
 bool Base_Result::load(const json_spirit::Value& val)
 {
-  try {
-    json_spirit::extract(val.get_obj())("success", success);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load Base_Result from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_logged("Failed to load Base_Result from JSON: %s\n",
+                     [&] { json_spirit::extract(val.get_obj())("success", success); });
 }
 
 json_spirit::Object Base_Result::dump() const

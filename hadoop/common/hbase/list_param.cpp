@@ -2,7 +2,6 @@
 
 #include <ace/Log_Msg.h>
 
-#include <exception>
 
 #include "json_spirit/assign.h"
 #include "json_spirit/extract.h"
@@ -38,18 +37,9 @@ bool load_items(const json_spirit::Array& arr, std::vector<List_Result::Item>& i
 
 bool List_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    json_spirit::extract_or_throw(val.get_obj())("type", type)("namespace", hbase_namespace,
-                                                                json_spirit::FG_NOTHROW);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::List_Param from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_derived(val, "Failed to load hbase::List_Param from JSON: %s\n", [&](const json_spirit::Object& obj) {
+    json_spirit::extract_or_throw(obj)("type", type)("namespace", hbase_namespace, json_spirit::FG_NOTHROW);
+  });
 }
 
 json_spirit::Object List_Param::dump() const
@@ -61,14 +51,8 @@ json_spirit::Object List_Param::dump() const
 
 bool List_Result::Item::load(const json_spirit::Value& val)
 {
-  try {
-    json_spirit::extract(val.get_obj())("name", name);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load List_Result::Item from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_logged("Failed to load List_Result::Item from JSON: %s\n",
+                     [&] { json_spirit::extract(val.get_obj())("name", name); });
 }
 
 json_spirit::Object List_Result::Item::dump() const

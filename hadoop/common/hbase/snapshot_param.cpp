@@ -3,7 +3,6 @@
 #include <ace/Log_Msg.h>
 
 #include <ctime>
-#include <exception>
 
 #include "json_spirit/assign.h"
 #include "json_spirit/extract.h"
@@ -18,14 +17,11 @@ namespace hbase {
 
 bool Snapshot_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
+  return load_derived(val, "Failed to load hbase::Snapshot_Param from JSON: %s\n", [&](const json_spirit::Object& obj) {
     const json_spirit::Array* arr = nullptr;
-    json_spirit::extract_or_throw(val.get_obj())("job_def_id", job_def_id)("items", arr)(
-      "export_snapshot_dir_path", export_snapshot_dir_path)("mapreduce_framework", mapreduce_framework)(
-      "parallel", parallel);
+    json_spirit::extract_or_throw(obj)("job_def_id", job_def_id)("items", arr)("export_snapshot_dir_path",
+                                                                            export_snapshot_dir_path)(
+      "mapreduce_framework", mapreduce_framework)("parallel", parallel);
     items.reserve(items.size() + arr->size());
     for (const json_spirit::Object& o : *arr | json_spirit::get_obj) {
       Item item;
@@ -33,12 +29,7 @@ bool Snapshot_Param::load(const json_spirit::Value& val)
                                                                                               item.snapshot);
       items.push_back(std::move(item));
     }
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Snapshot_Param from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  });
 }
 
 json_spirit::Object Snapshot_Param::dump() const
@@ -77,7 +68,7 @@ void Snapshot_Param::gen_export_snapshot_dir_path(const std::string& base, const
 bool Snapshot_Result::load(const json_spirit::Value& val)
 {
   LUMO_CHECK_JSON_OBJECT(val, false);
-  try {
+  return load_logged("Failed to load hbase::Snapshot_Result from JSON: %s\n", [&] {
     const json_spirit::Array* arr = nullptr;
     json_spirit::extract_or_throw(val.get_obj())("items", arr)("success", success);
     items.reserve(items.size() + arr->size());
@@ -88,12 +79,7 @@ bool Snapshot_Result::load(const json_spirit::Value& val)
                                                                                       item.export_hdfs_path);
       items.push_back(std::move(item));
     }
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Snapshot_Result from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  });
 }
 
 json_spirit::Object Snapshot_Result::dump() const
@@ -113,18 +99,12 @@ json_spirit::Object Snapshot_Result::dump() const
 
 bool Import_Snapshot_Param::load(const json_spirit::Value& val)
 {
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    json_spirit::extract_or_throw(val.get_obj())("snapshot", snapshot)("copy_from", copy_from)(
-      "copy_to", copy_to)("user", user)("group", group)("chmod", chmod)("mappers", mappers)(
-      "clone_namespace", clone_namespace)("clone_table", clone_table);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Import_Snapshot_Param from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_derived(val, "Failed to load hbase::Import_Snapshot_Param from JSON: %s\n",
+                      [&](const json_spirit::Object& obj) {
+                        json_spirit::extract_or_throw(obj)("snapshot", snapshot)("copy_from", copy_from)(
+                          "copy_to", copy_to)("user", user)("group", group)("chmod", chmod)("mappers", mappers)(
+                          "clone_namespace", clone_namespace)("clone_table", clone_table);
+                      });
 }
 
 json_spirit::Object Import_Snapshot_Param::dump() const
@@ -138,17 +118,8 @@ json_spirit::Object Import_Snapshot_Param::dump() const
 
 bool Delete_Snapshot_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    json_spirit::extract_or_throw(val.get_obj())("snapshot", snapshot);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Delete_Snapshot_Param from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_derived(val, "Failed to load hbase::Delete_Snapshot_Param from JSON: %s\n",
+                      [&](const json_spirit::Object& obj) { json_spirit::extract_or_throw(obj)("snapshot", snapshot); });
 }
 
 json_spirit::Object Delete_Snapshot_Param::dump() const

@@ -2,7 +2,6 @@
 
 #include <ace/Log_Msg.h>
 
-#include <exception>
 
 #include "json_spirit/assign.h"
 #include "json_spirit/extract.h"
@@ -13,21 +12,14 @@ namespace hbase {
 
 bool Create_Namespace_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    const json_spirit::Array* arr = nullptr;
-    json_spirit::extract_or_throw(val.get_obj())("namespaces", arr);
-    namespaces.clear();
-    for (const std::string& name : *arr | json_spirit::get_str)
-      namespaces.push_back(name);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Create_Namespace_Param from JSON: %s.\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_derived(val, "Failed to load hbase::Create_Namespace_Param from JSON: %s.\n",
+                      [&](const json_spirit::Object& obj) {
+                        const json_spirit::Array* arr = nullptr;
+                        json_spirit::extract_or_throw(obj)("namespaces", arr);
+                        namespaces.clear();
+                        for (const std::string& name : *arr | json_spirit::get_str)
+                          namespaces.push_back(name);
+                      });
 }
 
 json_spirit::Object Create_Namespace_Param::dump() const
@@ -39,17 +31,10 @@ json_spirit::Object Create_Namespace_Param::dump() const
 
 bool Drop_Table_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    json_spirit::extract_or_throw(val.get_obj())("namespace", hbase_namespace)("table", table);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Drop_Table_Param from JSON: %s.\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_derived(val, "Failed to load hbase::Drop_Table_Param from JSON: %s.\n",
+                      [&](const json_spirit::Object& obj) {
+                        json_spirit::extract_or_throw(obj)("namespace", hbase_namespace)("table", table);
+                      });
 }
 
 json_spirit::Object Drop_Table_Param::dump() const
@@ -61,18 +46,11 @@ json_spirit::Object Drop_Table_Param::dump() const
 
 bool Load_Incr_HFile_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    json_spirit::extract_or_throw(val.get_obj())("path", path)("target_namespace", target_namespace)(
-      "target_table", target_table);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Load_Incr_HFile_Param from JSON: %s.\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_derived(val, "Failed to load hbase::Load_Incr_HFile_Param from JSON: %s.\n",
+                      [&](const json_spirit::Object& obj) {
+                        json_spirit::extract_or_throw(obj)("path", path)("target_namespace", target_namespace)(
+                          "target_table", target_table);
+                      });
 }
 
 json_spirit::Object Load_Incr_HFile_Param::dump() const

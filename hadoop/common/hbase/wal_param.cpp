@@ -3,7 +3,6 @@
 #include <ace/Log_Msg.h>
 
 #include <ctime>
-#include <exception>
 
 #include "json_spirit/assign.h"
 #include "json_spirit/extract.h"
@@ -52,15 +51,10 @@ std::string local_time_text(std::int64_t ms)
 
 bool Replay_WAL_Log_Param::Item::load(const json_spirit::Value& val)
 {
-  try {
+  return load_logged("Failed to load Replay_WAL_Log_Param::Item from JSON: %s\n", [&] {
     json_spirit::extract(val.get_obj())("hbase_namespace", hbase_namespace)("table", table)(
       "wal_start_ms_timestamp", wal_start_ms_timestamp)("wal_end_ms_timestamp", wal_end_ms_timestamp);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load Replay_WAL_Log_Param::Item from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  });
 }
 
 json_spirit::Object Replay_WAL_Log_Param::Item::dump() const
@@ -74,30 +68,25 @@ json_spirit::Object Replay_WAL_Log_Param::Item::dump() const
 
 bool Replay_WAL_Log_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    const json_spirit::Array* arr = nullptr;
-    json_spirit::extract_or_throw(val.get_obj())("job_def_id", job_def_id)("wal_log_dir_path", wal_log_dir_path)(
-      "export_dir_path", export_dir_path)("mapreduce_framework", mapreduce_framework)("parallel", parallel)(
-      "items", arr);
-    items.clear();
-    items.reserve(arr->size());
-    for (const auto& element : *arr) {
-      if (element.type() != json_spirit::obj_type)
-        continue;
-      Item item;
-      if (!item.load(element))
-        return false;
-      items.push_back(std::move(item));
-    }
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::Replay_WAL_Log_Param from JSON: %s.\n"), e.what()));
-    return false;
-  }
-  return true;
+  bool items_loaded = true;
+  return load_derived(val, "Failed to load hbase::Replay_WAL_Log_Param from JSON: %s.\n",
+                      [&](const json_spirit::Object& obj) {
+                        const json_spirit::Array* arr = nullptr;
+                        json_spirit::extract_or_throw(obj)("job_def_id", job_def_id)(
+                          "wal_log_dir_path", wal_log_dir_path)("export_dir_path", export_dir_path)(
+                          "mapreduce_framework", mapreduce_framework)("parallel", parallel)("items", arr);
+                        items.clear();
+                        items.reserve(arr->size());
+                        for (const auto& element : *arr) {
+                          Item item;
+                          if (element.type() != json_spirit::obj_type)
+                            continue;
+                          if (!(items_loaded = item.load(element)))
+                            return;
+                          items.push_back(std::move(item));
+                        }
+                      }) &&
+         items_loaded;
 }
 
 json_spirit::Object Replay_WAL_Log_Param::dump() const
@@ -115,15 +104,10 @@ json_spirit::Object Replay_WAL_Log_Param::dump() const
 
 bool HFile_Item::load(const json_spirit::Value& val)
 {
-  try {
+  return load_logged("Failed to load HFile_Item from JSON: %s\n", [&] {
     json_spirit::extract(val.get_obj())("hbase_namespace", hbase_namespace)("table", table)("path", path)(
       "wal_start_time", wal_start_time)("wal_end_time", wal_end_time);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load HFile_Item from JSON: %s\n"), e.what()));
-    return false;
-  }
-  return true;
+  });
 }
 
 json_spirit::Object HFile_Item::dump() const
@@ -186,21 +170,14 @@ json_spirit::Object Incr_Load_HFiles_Result::dump() const
 
 bool WAL_Roll_Param::load(const json_spirit::Value& val)
 {
-  LUMO_CHECK_JSON_OBJECT(val, false);
-  if (!Base_Param::load(val))
-    return false;
-  try {
-    const json_spirit::Array* arr = nullptr;
-    json_spirit::extract_or_throw(val.get_obj())("region_server_names", arr)("flush", flush);
-    region_server_names.reserve(region_server_names.size() + arr->size());
-    for (const std::string& name : *arr | json_spirit::get_str)
-      region_server_names.push_back(name);
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load hbase::WAL_Roll_Param from JSON: %s.\n"), e.what()));
-    return false;
-  }
-  return true;
+  return load_derived(val, "Failed to load hbase::WAL_Roll_Param from JSON: %s.\n",
+                      [&](const json_spirit::Object& obj) {
+                        const json_spirit::Array* arr = nullptr;
+                        json_spirit::extract_or_throw(obj)("region_server_names", arr)("flush", flush);
+                        region_server_names.reserve(region_server_names.size() + arr->size());
+                        for (const std::string& name : *arr | json_spirit::get_str)
+                          region_server_names.push_back(name);
+                      });
 }
 
 json_spirit::Object WAL_Roll_Param::dump() const

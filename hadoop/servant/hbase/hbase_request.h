@@ -40,6 +40,18 @@ bool open_request(Request_Frame& frame, JSON_RPC_Channel_ptr sender, const JSON_
 // be allocated.
 std::unique_ptr<shell::Client> open_client(Request_Frame& frame, const Base_Param& param);
 
+// open_request, then open_client: the client, or null when the request was
+// answered (or dropped) already.
+template <class Param>
+std::unique_ptr<shell::Client> open_shell_request(Request_Frame& frame, JSON_RPC_Channel_ptr sender,
+                                                  const JSON_RPC_Object_var& obj, const char* params_message,
+                                                  Param& param, const char* load_log_line, const char* load_error)
+{
+  if (!open_request(frame, sender, obj, params_message, param, load_log_line, load_error))
+    return nullptr;
+  return open_client(frame, param);
+}
+
 // {"success": true}
 json_spirit::Value success_result();
 

@@ -14,9 +14,8 @@ int JSON_RPC_Import_Snapshot_Handler::handle_object(JSON_RPC_Channel_ptr sender,
 {
   Request_Frame frame;
   Import_Snapshot_Param param;
-  if (!open_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params"))
-    return frame.status();
-  std::unique_ptr<shell::Client> client = open_client(frame, param);
+  std::unique_ptr<shell::Client> client =
+    open_shell_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params");
   if (!client)
     return frame.status();
   if (!client->import_snapshot(param.snapshot, param.copy_from, param.copy_to, param.user, param.group,
@@ -38,9 +37,8 @@ int JSON_RPC_Delete_Snapshot_Handler::handle_object(JSON_RPC_Channel_ptr sender,
 {
   Request_Frame frame;
   Delete_Snapshot_Param param;
-  if (!open_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params"))
-    return frame.status();
-  std::unique_ptr<shell::Client> client = open_client(frame, param);
+  std::unique_ptr<shell::Client> client =
+    open_shell_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params");
   if (!client)
     return frame.status();
   if (!client->delete_snapshot(param.snapshot)) {

@@ -17,10 +17,9 @@ int JSON_RPC_Create_Namespace_Handler::handle_object(JSON_RPC_Channel_ptr sender
 {
   Request_Frame frame;
   Create_Namespace_Param param;
-  if (!open_request(frame, sender, obj, "Invalid params: params type must be object.", param, nullptr,
-                    "Failed to get params"))
-    return frame.status();
-  std::unique_ptr<shell::Client> client = open_client(frame, param);
+  std::unique_ptr<shell::Client> client =
+    open_shell_request(frame, sender, obj, "Invalid params: params type must be object.", param, nullptr,
+                    "Failed to get params");
   if (!client)
     return frame.status();
   if (!client->create_namespace(param.namespaces))
@@ -32,9 +31,8 @@ int JSON_RPC_Drop_Table_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON
 {
   Request_Frame frame;
   Drop_Table_Param param;
-  if (!open_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params"))
-    return frame.status();
-  std::unique_ptr<shell::Client> client = open_client(frame, param);
+  std::unique_ptr<shell::Client> client =
+    open_shell_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params");
   if (!client)
     return frame.status();
   std::string const ns = shell::printable(param.hbase_namespace);
@@ -54,9 +52,8 @@ int JSON_RPC_Load_Incr_HFile_Handler::handle_object(JSON_RPC_Channel_ptr sender,
 {
   Request_Frame frame;
   Load_Incr_HFile_Param param;
-  if (!open_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params"))
-    return frame.status();
-  std::unique_ptr<shell::Client> client = open_client(frame, param);
+  std::unique_ptr<shell::Client> client =
+    open_shell_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, nullptr, "Failed to get params");
   if (!client)
     return frame.status();
   if (!client->load_incremental_hfiles(param.path, param.target_namespace, param.target_table)) {
@@ -72,10 +69,9 @@ int JSON_RPC_WAL_Roll_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON_R
 {
   Request_Frame frame;
   WAL_Roll_Param param;
-  if (!open_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, "Failed to load params.\n",
-                    "Failed to load params"))
-    return frame.status();
-  std::unique_ptr<shell::Client> client = open_client(frame, param);
+  std::unique_ptr<shell::Client> client =
+    open_shell_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, param, "Failed to load params.\n",
+                    "Failed to load params");
   if (!client)
     return frame.status();
   Base_Result result;

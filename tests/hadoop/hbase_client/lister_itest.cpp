@@ -26,19 +26,8 @@ std::optional<Names> sorted(std::optional<Names> names)
   return names;
 }
 
-class HBase_Lister_Test : public ::testing::Test {
+class HBase_Lister_Test : public test_peers::ZooKeeper_Suite {
 protected:
-  static void SetUpTestSuite()
-  {
-    zk_ = new test_peers::ZooKeeper_Fixture();
-    ASSERT_TRUE(zk_->start()) << zk_->error();
-  }
-  static void TearDownTestSuite()
-  {
-    delete zk_;
-    zk_ = nullptr;
-  }
-
   HBase_Lister_Test()
     : peer_(options()), home_("HBASE_HOME", peer_.home()), java_("JAVA_HOME", peer_.java_home()),
       hadoop_("HADOOP_HOME", peer_.hadoop_home())
@@ -52,15 +41,12 @@ protected:
     return o;
   }
 
-  static test_peers::ZooKeeper_Fixture* zk_;
   test_peers::HBase_Peer peer_;
   test_support::Scoped_Env home_;
   test_support::Scoped_Env java_;
   test_support::Scoped_Env hadoop_;
   hbase::Info info_;
 };
-
-test_peers::ZooKeeper_Fixture* HBase_Lister_Test::zk_ = nullptr;
 
 TEST_F(HBase_Lister_Test, ZooKeeperListsTheMirroredNames)
 {

@@ -28,19 +28,8 @@ bool exists(const std::string& path)
   return ::stat(path.c_str(), &st) == 0;
 }
 
-class HBase_Agent : public ::testing::Test {
+class HBase_Agent : public test_peers::ZooKeeper_Suite {
 protected:
-  static void SetUpTestSuite()
-  {
-    zk_ = new test_peers::ZooKeeper_Fixture();
-    ASSERT_TRUE(zk_->start()) << zk_->error();
-  }
-  static void TearDownTestSuite()
-  {
-    delete zk_;
-    zk_ = nullptr;
-  }
-
   HBase_Agent()
     : peer_(options(cluster_)), home_("HBASE_HOME", peer_.home()), java_("JAVA_HOME", peer_.java_home()),
       hadoop_("HADOOP_HOME", peer_.hadoop_home())
@@ -74,7 +63,6 @@ protected:
     return runs;
   }
 
-  static test_peers::ZooKeeper_Fixture* zk_;
   test_support::Servant_Root root_;
   fakehdfs::Fake_Cluster cluster_;
   test_peers::HBase_Peer peer_;
@@ -82,8 +70,6 @@ protected:
   test_support::Scoped_Env java_;
   test_support::Scoped_Env hadoop_;
 };
-
-test_peers::ZooKeeper_Fixture* HBase_Agent::zk_ = nullptr;
 
 TEST_F(HBase_Agent, ListingReadsZooKeeperAndFallsBackToTheShell)
 {
