@@ -11,6 +11,7 @@
 #include "hadoop/hbase_client/shell_client.h"
 #include "hadoop/hbase_client/zk_lister.h"
 #include "testing/hbase/hbase_peer_fixture.h"
+#include "testing/peer_support/loopback.h"
 #include "testing/zookeeper/zookeeper_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
@@ -109,15 +110,13 @@ TEST_F(HBase_Lister_Test, TheSiteFileDecidesTheLister)
   EXPECT_TRUE(log.contains("Failed to parse hbase-site.xml.\n"));
 }
 
-TEST_F(HBase_Lister_Test, AStoppedEnsembleGivesNoAnswer)
+TEST_F(HBase_Lister_Test, AnUnreachableEnsembleGivesNoAnswerWithinTheConnectTimeOut)
 {
-  test_peers::ZooKeeper_Fixture down;
-  ASSERT_TRUE(down.start()) << down.error();
-  hbase::ZK_Client lister({ACE_INET_Addr(down.port(), "127.0.0.1")}, "/hbase", nullptr, std::chrono::seconds(1),
-                          std::chrono::seconds(10), std::chrono::seconds(30), 3);
-  EXPECT_EQ(lister.list_namespace(), std::nullopt);  // nothing mirrored there: no such node
-  down.stop();
-  EXPECT_EQ(lister.list_table(""), std::nullopt);
+  test_support::Log_Capture log;
+  hbase::ZK_Client lister({ACE_INET_Addr(test_peers::free_loopback_port(false), "127.0.0.1")}, "/hbase", nullptr,
+                          std::chrono::seconds(1), std::chrono::seconds(10), std::chrono::seconds(30), 3);
+  EXPECT_EQ(lister.list_namespace(), std::nullopt);
+  EXPECT_EQ(log.count("Failed to connect to ZooKeeper "), 1u) << log.text();  // no retry without a connection
 }
 
 }  // namespace
