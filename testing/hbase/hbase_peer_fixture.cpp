@@ -141,6 +141,12 @@ std::vector<json_spirit::Object> HBase_Peer::invocations() const
   return runs;
 }
 
+bool HBase_Peer::exists(const std::string& hdfs_path) const
+{
+  struct stat st;
+  return ::stat(local(hdfs_path).c_str(), &st) == 0;
+}
+
 void HBase_Peer::clear_invocations() const { ::unlink((state_dir_ + "/invocations.log").c_str()); }
 
 void HBase_Peer::fail(const std::string& key, const std::string& message, int times, int exit) const

@@ -47,6 +47,8 @@ public:
   const std::string& hdfs_tree() const { return tree_; }
   // The local path of an HDFS path in the tree.
   std::string local(const std::string& hdfs_path) const { return tree_ + hdfs_path; }
+  // Whether the HDFS path exists in the tree.
+  bool exists(const std::string& hdfs_path) const;
 
   // Runs statements in the peer's shell (test-only create, put and delete
   // included); its exit code, stdout in `out` when given.

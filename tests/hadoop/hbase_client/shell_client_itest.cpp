@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <functional>
 
@@ -19,12 +17,6 @@ using json_spirit::Object;
 using json_spirit::Value;
 
 namespace {
-
-bool exists(const std::string& path)
-{
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 class HBase_Shell_Client_Test : public ::testing::Test {
 protected:
@@ -207,10 +199,10 @@ TEST_F(HBase_Shell_Client_Test, WalRollArchivesTheActiveWalUnderItsRealName)
 {
   ASSERT_EQ(peer_.shell("create 't1', 'cf'; put 't1', 'r1', 'cf:a', 'v1'"), 0);
   std::string const server = "rs1.example,16020,1700000000000";
-  std::string const wal = peer_.local("/hbase/WALs/" + server + "/rs1.example%2C16020%2C1700000000000.1700000000001");
-  ASSERT_TRUE(exists(wal));
+  std::string const wal = "/hbase/WALs/" + server + "/rs1.example%2C16020%2C1700000000000.1700000000001";
+  ASSERT_TRUE(peer_.exists(wal));
   ASSERT_TRUE(client().wal_roll({server}, true));
-  EXPECT_FALSE(exists(wal));
+  EXPECT_FALSE(peer_.exists(wal));
   std::ifstream archived(peer_.local("/hbase/oldWALs/rs1.example%2C16020%2C1700000000000.1700000000001"));
   std::string line;
   ASSERT_TRUE(std::getline(archived, line));
@@ -228,7 +220,7 @@ TEST_F(HBase_Shell_Client_Test, ReplayKeepsTheWindowAndBulkLoadMergesIt)
   ASSERT_TRUE(c.wal_roll({"rs1.example,16020,1700000000000"}, false));
   ASSERT_TRUE(c.replay_wal_log("/hbase/oldWALs", "/out/ns1/t1", "ns1", "t1", 200, 300, "local"));
   ASSERT_TRUE(c.replay_wal_log("/hbase/oldWALs", "/out/ns1/none", "ns1", "t1", 1000, 2000, "local"));
-  EXPECT_TRUE(exists(peer_.local("/out/ns1/none")));  // made even when nothing is kept
+  EXPECT_TRUE(peer_.exists("/out/ns1/none"));  // made even when nothing is kept
 
   ASSERT_EQ(peer_.shell("create 'ns1:t3', 'cf'"), 0);
   ASSERT_TRUE(c.load_incremental_hfiles("/out/ns1/t1", "ns1", "t3"));

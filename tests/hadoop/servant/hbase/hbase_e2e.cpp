@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "hadoop/hbase_client/shell_client.h"
 #include "testing/fakehdfs/fake_cluster.h"
 #include "testing/hbase/hbase_peer_fixture.h"
@@ -21,12 +19,6 @@ using json_spirit::Object;
 using json_spirit::Value;
 
 namespace {
-
-bool exists(const std::string& path)
-{
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 class HBase_Agent : public test_peers::ZooKeeper_Suite {
 protected:
@@ -124,7 +116,7 @@ TEST_F(HBase_Agent, TheRestoreRoadChangesThePeer)
   EXPECT_EQ(peer_.cells("ns2:t1"), peer_.cells("ns1:t1"));
   run = agent("hadoop.hbase.delete.snapshot", Object{{"snapshot", "s1"}});
   EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
-  EXPECT_FALSE(exists(peer_.local("/hbase/.hbase-snapshot/s1")));
+  EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/s1"));
 
   run = agent("hadoop.hbase.drop.table", Object{{"namespace", "ns1"}, {"table", "t1"}});
   EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
@@ -142,7 +134,7 @@ TEST_F(HBase_Agent, TheRestoreRoadChangesThePeer)
   std::string const server = "rs1.example,16020,1700000000000";
   run = agent("hadoop.hbase.wal.roll", Object{{"region_server_names", Array{server}}, {"flush", true}});
   EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
-  EXPECT_TRUE(exists(peer_.local("/hbase/oldWALs/rs1.example%2C16020%2C1700000000000.1700000000001")));
+  EXPECT_TRUE(peer_.exists("/hbase/oldWALs/rs1.example%2C16020%2C1700000000000.1700000000001"));
   run = agent("hadoop.hbase.wal.roll", Object{{"region_server_names", Array{"rs9.example,1,1"}}, {"flush", false}});
   EXPECT_EQ(run.out, Value(Object{{"success", false}})) << run.err;
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <memory>
 
@@ -24,12 +22,6 @@ using json_spirit::Value;
 using test_support::make_request;
 
 namespace {
-
-bool exists(const std::string& path)
-{
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 class HBase_Handlers : public ::testing::Test {
 protected:
@@ -147,7 +139,7 @@ TEST_F(HBase_Handlers, SnapshotImportCloneAndDeletion)
             0);
   hbase::shell::Client const c(peer_.java_home(), peer_.hadoop_home(), peer_.home(), "", {}, 0);
   ASSERT_TRUE(c.export_snapshot("s1", "/backup/exp"));
-  ASSERT_TRUE(exists(peer_.local("/backup/exp/.hbase-snapshot/s1/data.manifest")));
+  ASSERT_TRUE(peer_.exists("/backup/exp/.hbase-snapshot/s1/data.manifest"));
   ASSERT_EQ(peer_.shell("delete_snapshot 's1'"), 0);
 
   hbase::JSON_RPC_Import_Snapshot_Handler import;
@@ -161,7 +153,7 @@ TEST_F(HBase_Handlers, SnapshotImportCloneAndDeletion)
   serve(import, Value(request));  // the table exists now: the clone fails, the import stays
   EXPECT_EQ(channel_.error_message(), "Failed to clone a table from snapshot");
   EXPECT_TRUE(log_.contains(LM_ERROR, "Failed to clone table 'ns1:restored' from snapshot 's1'.\n"));
-  EXPECT_TRUE(exists(peer_.local("/hbase/.hbase-snapshot/s1/.snapshotinfo")));
+  EXPECT_TRUE(peer_.exists("/hbase/.hbase-snapshot/s1/.snapshotinfo"));
 
   Object missing_ns = request;
   missing_ns["clone_namespace"] = "nsx";
@@ -182,7 +174,7 @@ TEST_F(HBase_Handlers, SnapshotImportCloneAndDeletion)
   hbase::JSON_RPC_Delete_Snapshot_Handler del;
   serve(del, Value(params({{"snapshot", "s1"}})));
   EXPECT_EQ(channel_.result(), Value(Object{{"success", true}}));
-  EXPECT_FALSE(exists(peer_.local("/hbase/.hbase-snapshot/s1")));
+  EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/s1"));
   serve(del, Value(params({{"snapshot", "s1"}})));
   EXPECT_EQ(channel_.error_message(), "Failed to delete snapshot");
   EXPECT_TRUE(log_.contains(LM_ERROR, "Failed to delete snapshot 's1'.\n"));
