@@ -93,6 +93,7 @@ TEST_F(HBase_Shell_Client_Test, EachOperationSendsItsStatementsAndArguments)
      ""},
     {"bulk load", [&] { return c.load_incremental_hfiles("/e/ns1/t1", "ns1", "t1"); },
      Array{"org.apache.hadoop.hbase.tool.LoadIncrementalHFiles", "/e/ns1/t1", "ns1:t1"}, ""},
+    {"delete snapshot", [&] { return c.delete_snapshot("s1"); }, shell_argv, "delete_snapshot 's1'\n"},
   };
   for (const Case& k : cases) {
     EXPECT_TRUE(k.run()) << k.name;
