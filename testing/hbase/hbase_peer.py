@@ -137,6 +137,37 @@ class Peer:
             zk.stop()
             zk.close()
 
+    def set_attrs(self, hdfs_path, owner, group, mode):
+        """Owner, group and mode of a copied tree, kept where the fake HDFS
+        keeps attributes (meta/<parent>/:<name>), under its cluster lock."""
+        meta = self.conf.get("hdfs_meta")
+        if not meta or not (owner or group or mode):
+            return
+        m = re.match(r"^hdfs://[^/]+(/.*)$", hdfs_path)
+        base = m.group(1) if m else hdfs_path
+        paths = [base]
+        for root, dirs, files in os.walk(self.local(base)):
+            rel = root[len(self.tree):]
+            paths.extend(rel + "/" + n for n in dirs + files)
+        with open(os.path.join(os.path.dirname(meta), "lock"), "a") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            for n, path in enumerate(paths):
+                parent, name = os.path.split(path)
+                attr_file = os.path.join(meta + parent, ":" + name)
+                os.makedirs(os.path.dirname(attr_file), exist_ok=True)
+                try:
+                    with open(attr_file) as f:
+                        attrs = json.load(f)
+                except (OSError, ValueError):
+                    attrs = {}
+                for key, value in (("owner", owner), ("group", group), ("permission", mode)):
+                    if value:
+                        attrs[key] = value
+                tmp = os.path.join(os.path.dirname(attr_file), "::tmp.%d.%d" % (os.getpid(), n))
+                with open(tmp, "w") as f:
+                    json.dump(attrs, f)
+                os.replace(tmp, attr_file)
+
     # ------------------------------------------------------------- tables
     def table_key(self, name):
         ns, _, t = name.rpartition(":")
@@ -502,6 +533,8 @@ def tool_export_snapshot(peer, args):
         shutil.rmtree(dst)
     log4j("INFO", "snapshot.ExportSnapshot", "Copy Snapshot Manifest from %s to %s" % (src, dst))
     shutil.copytree(src, dst)
+    peer.set_attrs(opts["-copy-to"].rstrip("/") + "/.hbase-snapshot/" + name, opts.get("-chuser"),
+                   opts.get("-chgroup"), opts.get("-chmod"))
     log4j("INFO", "snapshot.ExportSnapshot", "Export Completed: " + name)
     return 0
 

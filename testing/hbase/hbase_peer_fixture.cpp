@@ -63,6 +63,8 @@ HBase_Peer::HBase_Peer(const Options& o) : dir_(new test_support::Temp_Dir())
                            {"format", o.format}};
   if (!o.zookeeper.empty())
     conf["zookeeper"] = o.zookeeper;
+  if (!o.hdfs_tree.empty())
+    conf["hdfs_meta"] = tree_.substr(0, tree_.rfind('/')) + "/meta";
   write_text(home_ + "/peer.json", JSON_Dump(json_spirit::Value(conf), true).str());
 
   json_spirit::Array servers(o.servers.begin(), o.servers.end());

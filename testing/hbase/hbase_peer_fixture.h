@@ -26,7 +26,9 @@ namespace test_peers {
 class HBase_Peer {
 public:
   struct Options {
-    std::string hdfs_tree;                 // empty: a tree of its own
+    std::string hdfs_tree;                 // a fake HDFS cluster's tree/ (its meta/ beside it
+                                           // gets the import's owner, group and mode); empty: a
+                                           // tree of its own
     std::string zookeeper;                 // "127.0.0.1:port": mirror names there
     std::string authentication = "simple"; // hbase.security.authentication; "" leaves it out
     std::string quorum;                    // hbase.zookeeper.quorum; default the zookeeper address

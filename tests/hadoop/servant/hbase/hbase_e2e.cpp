@@ -110,10 +110,15 @@ TEST_F(HBase_Agent, TheRestoreRoadChangesThePeer)
   EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
   run = agent("hadoop.hbase.import.snapshot",
               Object{{"snapshot", "s1"}, {"copy_from", "hdfs://localhost:8020/backup/exp"}, {"copy_to", "/hbase"},
-                     {"user", ""}, {"group", ""}, {"chmod", -1}, {"mappers", 2}, {"clone_namespace", "ns2"},
-                     {"clone_table", "t1"}});
+                     {"user", "hbase"}, {"group", "hadoop"}, {"chmod", 750}, {"mappers", 2},
+                     {"clone_namespace", "ns2"}, {"clone_table", "t1"}});
   EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
   EXPECT_EQ(peer_.cells("ns2:t1"), peer_.cells("ns1:t1"));
+  fakehdfs::Entry_Status imported;
+  ASSERT_TRUE(cluster_.status("/hbase/.hbase-snapshot/s1/data.manifest", imported));
+  EXPECT_EQ(imported.owner, "hbase");
+  EXPECT_EQ(imported.group, "hadoop");
+  EXPECT_EQ(imported.permission, 0750);
   run = agent("hadoop.hbase.delete.snapshot", Object{{"snapshot", "s1"}});
   EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
   EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/s1"));
