@@ -171,8 +171,13 @@ bool Client::drop_database(const std::string& name)
   WEBHCAT_CHECK_CLI(false);
   if (!name_ok(name))
     return false;
+  // The tables go with the database, as the interface promises; without
+  // "cascade" WebHCat refuses a database that holds any.
+  HTTP_Request req = request(HTTP_METHOD_DELETE, {"ddl", "database", name}, true);
+  HTTP_Query_String_Builder_T<std::back_insert_iterator<std::string>>(std::back_inserter(req.query_string_buffer()),
+                                                                     true)("option", "cascade");
   HTTP_Response response;
-  if (!cli_->send(request(HTTP_METHOD_DELETE, {"ddl", "database", name}, true), response)) {
+  if (!cli_->send(req, response)) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to send a request to delete the database.\n")));
     return false;
   }

@@ -6,7 +6,8 @@
 // available there and fail at once. Every request but "version" names the
 // Hive user as "user.name". A database name must pass Hive's identifier
 // rule before any request is sent, and each path segment is
-// percent-encoded. An answer that is not 2xx fails the operation, DELETE
+// percent-encoded. A drop takes the database's tables with it (option
+// cascade). An answer that is not 2xx fails the operation, DELETE
 // included; no operation retries.
 
 #include <map>
