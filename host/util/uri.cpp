@@ -4,28 +4,16 @@
 
 namespace {
 
-int hex_value(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-// Every '%' starts two hexadecimal digits; no blank or control character.
+// No blank or control character, and escapes that decode.
 bool well_formed(const std::string& text)
 {
-  for (std::string::size_type i = 0; i < text.size(); ++i) {
-    unsigned char const c = static_cast<unsigned char>(text[i]);
-    if (c <= 0x20 || c == 0x7f)
-      return false;
-    if (c == '%' && (i + 2 >= text.size() || hex_value(text[i + 1]) < 0 || hex_value(text[i + 2]) < 0))
+  for (char c : text) {
+    unsigned char const u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f)
       return false;
   }
-  return true;
+  std::string decoded;
+  return percent_decode(text, decoded);
 }
 
 bool valid_scheme(const std::string& s)
@@ -40,21 +28,41 @@ bool valid_scheme(const std::string& s)
 
 }  // namespace
 
+bool percent_decode(const std::string& text, std::string& out)
+{
+  auto hex_value = [](char c) {
+    if (c >= '0' && c <= '9')
+      return c - '0';
+    if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
+    return -1;
+  };
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      decoded += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size())
+      return false;
+    int const hi = hex_value(text[i + 1]);
+    int const lo = hex_value(text[i + 2]);
+    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
+      return false;
+    decoded += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  out.swap(decoded);
+  return true;
+}
+
 std::string URI::path(bool decode) const
 {
-  if (!decode)
-    return path_;
-  std::string out;
-  out.reserve(path_.size());
-  for (std::string::size_type i = 0; i < path_.size(); ++i) {
-    if (path_[i] == '%' && i + 2 < path_.size() && hex_value(path_[i + 1]) >= 0 && hex_value(path_[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(path_[i + 1]) * 16 + hex_value(path_[i + 2]));
-      i += 2;
-    } else {
-      out += path_[i];
-    }
-  }
-  return out;
+  std::string decoded;
+  return decode && percent_decode(path_, decoded) ? decoded : path_;
 }
 
 bool URI_Parser::parse(const std::string& text, URI& uri)

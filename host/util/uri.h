@@ -5,9 +5,14 @@
 // ("hdfs://cluster1/warehouse/sales.db"): scheme, authority, path, query and
 // fragment, split by the generic syntax of RFC 3986. Text with blanks or
 // control characters, without a scheme, or with a malformed percent escape
-// does not parse.
+// (or %00) does not parse.
 
 #include <string>
+
+// `text` with each %XX escape decoded into `out`. False, `out` untouched,
+// for a truncated or non-hexadecimal escape and for %00 (no name holds a
+// NUL).
+bool percent_decode(const std::string& text, std::string& out);
 
 class URI {
 public:

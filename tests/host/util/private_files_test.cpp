@@ -84,6 +84,7 @@ TEST(URI, PathOfLocations)
     {"not a uri", false, ""},
     {"/warehouse/sales.db", false, ""},
     {"hdfs://n/a%2", false, ""},
+    {"hdfs://n/a%00b", false, ""},
     {"1hdfs://n/a", false, ""},
     {"", false, ""},
   };
