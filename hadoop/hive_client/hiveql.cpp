@@ -2,6 +2,8 @@
 
 #include <ace/Log_Msg.h>
 
+#include "hadoop/common/servant_env_check.h"
+
 namespace hive {
 
 namespace {
@@ -97,10 +99,7 @@ void HiveQL_Builder::refuse(const char* kind, const std::string& value)
 {
   if (!refused_.empty())
     return;
-  std::string shown;
-  for (char c : value)
-    shown += is_control(static_cast<unsigned char>(c)) ? '?' : c;
-  refused_ = std::string(kind) + " '" + shown + "'";
+  refused_ = std::string(kind) + " '" + hadoop::shown_in_log(value) + "'";
 }
 
 bool HiveQL_Builder::check(const char* what) const

@@ -8,6 +8,7 @@
 #include "hadoop/common/hive/hive_info.h"
 #include "hadoop/common/krb5_files.h"
 #include "hadoop/common/krb5_principal.h"
+#include "hadoop/common/servant_env_check.h"
 #include "hadoop/common/site_xml_handler.h"
 #include "host/process/child_environment.h"
 #include "host/process/process_options.h"
@@ -109,7 +110,8 @@ bool Beeline_Client::open(const Hive_Info& info)
     ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected hive info.\n")));
     return false;
   }
-  if (!url_piece_ok(zk ? info.zookeeper_quorum + info.zookeeper_namespace : info.host)) {
+  if (zk ? !hadoop::is_host_port_list(info.zookeeper_quorum) || !url_piece_ok(info.zookeeper_namespace)
+         : !hadoop::is_host_port(info.host)) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected hive info.\n")));
     return false;
   }

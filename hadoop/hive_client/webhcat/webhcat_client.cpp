@@ -9,6 +9,7 @@
 #include "hadoop/common/hive/hive_info.h"
 #include "hadoop/common/json_restful_client_factory.h"
 #include "hadoop/common/krb5_options.h"
+#include "hadoop/common/servant_env_check.h"
 #include "hadoop/hive_client/hiveql.h"
 #include "hadoop/hive_client/webhcat/webhcat_results.h"
 #include "lumo/check.h"
@@ -41,10 +42,7 @@ bool name_ok(const std::string& db)
 {
   if (is_hive_identifier(db))
     return true;
-  std::string shown;
-  for (char c : db)
-    shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  ACE_ERROR((LM_ERROR, ACE_TEXT("Refused Hive database name '%s' for WebHCat.\n"), shown.c_str()));
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Refused Hive database name '%s' for WebHCat.\n"), hadoop::shown_in_log(db).c_str()));
   return false;
 }
 
@@ -52,6 +50,11 @@ bool name_ok(const std::string& db)
 
 bool Client::open(const Hive_Info& info, const KRB5_GSS_Initiator::KRB5_Options& krb5_options)
 {
+  // The host becomes part of every request URL.
+  if (!hadoop::is_host_port(info.host)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected WebHCat host '%s'.\n"), hadoop::shown_in_log(info.host).c_str()));
+    return false;
+  }
   cli_ = JSON_RESTful_Client_Factory::create(info.host.c_str(), info.webhcat_port, info.ssl,
                                               auth_type_name_to_value(info.auth.c_str()), krb5_options,
                                               info.cluster_uuid.empty() ? nullptr : info.cluster_uuid.c_str());

@@ -46,6 +46,7 @@ TEST(BeelineOpen, JdbcUrlForms)
     {"kerberos without attributes", "", "", "h", 10000, false, "kerberos", false, ""},
     {"kerberos outside MRS adds nothing", "", "", "h", 10000, false, "kerberos", true, "jdbc:hive2://h:10000"},
     {"a host that would add URL parameters", "", "", "h;principal=x", 10000, false, "simple", false, ""},
+    {"a quorum that would add URL parameters", "zk1:2181;auth=noSasl", "ns", "", 0, false, "simple", false, ""},
   };
   for (const Case& c : cases) {
     hive::Hive_Info info = hive_test::direct_record();
@@ -115,6 +116,10 @@ TEST(HiveClientFactory, ChoosesByExactType)
   broken.host.clear();
   EXPECT_EQ(hive::Hive_Client_Factory::create("beeline", broken, none), nullptr);
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to init Beeline_Client\n"));
+  broken = info;
+  broken.host = "evil.example/x?";
+  EXPECT_EQ(hive::Hive_Client_Factory::create("webhcat", broken, none), nullptr);
+  EXPECT_TRUE(log.contains(LM_ERROR, "Unexpected WebHCat host 'evil.example/x?'.\n"));
   broken = info;
   broken.user.clear();
   EXPECT_EQ(hive::Hive_Client_Factory::create("webhcat", broken, none), nullptr);
