@@ -337,7 +337,8 @@ bool HDFS_Client::stat(const char* path, Stat& st)
   HDFS_File_Info fi(hdfsGetPathInfo(fs_, path_.c_str()), 1);
   if (fi.info == nullptr) {
     ACE_Errno_Guard keep(errno);
-    ACE_ERROR((LM_ERROR, "Failed to get HDFS '%s' stat, errno=%d, %m\n", path_.c_str(), errno));
+    if (!(quiet_absence_ && errno == ENOENT))
+      ACE_ERROR((LM_ERROR, "Failed to get HDFS '%s' stat, errno=%d, %m\n", path_.c_str(), errno));
     return false;
   }
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(fi.info->mName, false);
@@ -353,6 +354,15 @@ bool HDFS_Client::stat(const char* path, Stat& st)
   st.permissions = info.mPermissions;
   st.atime = info.mLastAccess;
   return true;
+}
+
+bool HDFS_Client::stat_if_present(const char* path, Stat& st)
+{
+  quiet_absence_ = true;
+  bool const found = stat(path, st);
+  ACE_Errno_Guard keep(errno);
+  quiet_absence_ = false;
+  return found;
 }
 
 bool HDFS_Client::set_stat(const char* path, const Stat& st)
