@@ -145,6 +145,45 @@ TEST_F(Restore_Handler_Peer, SelectionRestoresOnlyWhatItNames)
   EXPECT_FALSE(fs_.cluster().exists(restored("/a/zero")));
 }
 
+TEST_F(Restore_Handler_Peer, RestoresOfNothingFailAndSelectionsThatMatchNothingAreNamed)
+{
+  std::string const absent = "{\"dir\": \"" + local("/absent") + "\"}";
+  struct Case {
+    const char* what;
+    Array select;
+    Object conversion;
+    const char* error;  // NULL: the restore succeeds
+    std::string warning;
+  } const cases[] = {
+      {"absent directory", Array{Object{{"dir", local("/absent")}}}, Object(),
+       "Nothing to restore: the selection matches no entry", absent},
+      {"one of two matches", Array{Object{{"file", local("/a/b/two")}}, Object{{"dir", local("/absent")}}},
+       Object(), nullptr, absent},
+      {"strip deeper than every path", Array(), Object{{"type", "strip"}, {"location", "/nothing"}, {"value", 100}},
+       "Nothing to restore: the path conversion leaves no entry", ""},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    Object p = params("/nothing");
+    if (!c.select.empty())
+      p["restore_select"] = c.select;
+    if (!c.conversion.empty())
+      p["path_converter_params"] = c.conversion;
+    handle(Value(p));
+    if (c.error != nullptr) {
+      EXPECT_EQ(channel_.error_message(), "Failed to execute restore.") << c.what;
+      EXPECT_TRUE(log_.contains(LM_ERROR, c.error)) << c.what << log_.text();
+    } else {
+      EXPECT_NE(channel_.response(), nullptr) << c.what << log_.text();
+    }
+    if (!c.warning.empty()) {
+      EXPECT_EQ(log_.count("Restore selection " + c.warning + " matches no entry"), 1u) << c.what << log_.text();
+    }
+    EXPECT_EQ(log_.count("Restore selection {\"file\""), 0u) << c.what;
+  }
+  EXPECT_FALSE(fs_.cluster().exists("/nothing" + local("/a/one")));
+}
+
 TEST_F(Restore_Handler_Peer, ConversionsPlaceEntriesWhereTheJobAsks)
 {
   // The set holds <src>/a/one, <src>/a/b/two and <src>/a/zero.
