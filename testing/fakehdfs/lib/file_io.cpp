@@ -7,6 +7,7 @@
 // in flight.
 
 #include "testing/fakehdfs/lib/handles.h"
+#include "testing/fakehdfs/store/fs_util.h"
 #include "testing/fakehdfs/store/namespace_ops.h"
 
 #include <fcntl.h>
@@ -133,15 +134,21 @@ hdfsFile open_file(hdfsFS fs, const char* path, int flags, short replication, tS
     return fail_with<hdfsFile>(kEinternal, nullptr);  // AlreadyBeingCreatedException
   }
   if (f->mode == Mode::Write) {
-    Op_Result r = make_directories(cluster.layout(), control->defaults, p.parent(), core.user);
+    Op_Result r = make_directories(cluster.layout(), control->defaults, p.parent(), core.user,
+                                   [&](const Hdfs_Path& dir) { hold_point(core, *control, "mkdir", dir); });
     if (!r.ok()) {
       cluster.release_lease(f->path_text, f);
       delete f;
       return fail_with<hdfsFile>(r.err, nullptr);
     }
-    f->fd = ::open(loc.data.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (f->fd >= 0)
-      record_new_file(cluster.layout(), control->defaults, p, core.user, replication, blocksize);
+    {
+      // The new file and its attributes are one change: a chown right after
+      // the create is never undone.
+      Cluster_Lock lock(cluster.layout().dir());
+      f->fd = ::open(loc.data.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (f->fd >= 0)
+        record_new_file(cluster.layout(), control->defaults, p, core.user, replication, blocksize);
+    }
     cluster.reset_high_water(f->path_text);
     cluster.count("open.write");
   } else {

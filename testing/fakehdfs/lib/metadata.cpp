@@ -235,7 +235,8 @@ int hdfsCreateDirectory(hdfsFS fs, const char* path) {
   Location loc;
   if (!begin_path_call(fs, "mutate", path, true, control, loc)) return -1;
   Core& core = *fs->core;
-  Op_Result r = make_directories(core.cluster->layout(), control->defaults, loc.path, core.user);
+  Op_Result r = make_directories(core.cluster->layout(), control->defaults, loc.path, core.user,
+                                 [&](const Hdfs_Path& dir) { hold_point(core, *control, "mkdir", dir); });
   return r.ok() ? 0 : fail_with(r.err, -1);
 }
 

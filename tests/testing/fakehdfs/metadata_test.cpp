@@ -273,5 +273,33 @@ TEST_F(Fake_Hdfs_Test, ConcurrentAttributeChangesAreNotLost) {
   EXPECT_EQ(st.permission, 0400 + rounds % 64);
 }
 
+TEST_F(Fake_Hdfs_Test, ADirectoryMadeAndGivenAwayMeanwhileKeepsItsNewOwner) {
+  // alice's mkdir finds /d/x missing and waits there; meanwhile carol makes
+  // it and gives it to bob. alice's mkdir then succeeds and changes nothing.
+  cluster_->make_dir("/d");
+  fakehdfs::Fault f;
+  f.op = "mkdir";
+  f.path = "/d/x";
+  f.hold = true;
+  std::string const id = cluster_->add_fault(f);
+  hdfsFS alice = connected("nn1", "alice");
+  hdfsFS carol = connected("nn1", "carol");
+  int rc = -1;
+  std::thread mkdir([&] { rc = lib.hdfsCreateDirectory(alice, "/d/x"); });
+  bool const held = cluster_->wait_held(id);
+  if (held) {
+    EXPECT_EQ(lib.hdfsCreateDirectory(carol, "/d/x"), 0);
+    EXPECT_EQ(lib.hdfsChown(carol, "/d/x", "bob", nullptr), 0);
+  }
+  cluster_->release(id);
+  mkdir.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(rc, 0);
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/d/x", st));
+  EXPECT_EQ(st.owner, "bob");
+  EXPECT_TRUE(st.is_dir);
+}
+
 }  // namespace
 }  // namespace fakehdfs_test
