@@ -13,6 +13,7 @@ void Cluster_Host_Info::extract(const json_spirit::Object& obj)
 {
   json_spirit::extract_or_throw(obj)("hdfs_host", hdfs_host)("hdfs_rpc_api_port", hdfs_rpc_api_port)(
     "hdfs_rest_api_port", hdfs_rest_api_port)("hdfs_rest_api_ssl", hdfs_rest_api_ssl);
+  record = obj;
 }
 
 void Cluster_Info::extract(const json_spirit::Object& obj)
