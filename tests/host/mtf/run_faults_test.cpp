@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "host/file_backup/make_filter.h"
+#include "host/mtf/set_dir.h"
 #include "testing/localfs/tree_tools.h"
 #include "tests/host/mtf/set_test_env.h"
 #include "tests/support/log_capture.h"
@@ -207,6 +209,30 @@ TEST(Run_Faults, ExistingSetIsNeverReplaced)
   }
   ASSERT_TRUE(env.restore(env.dst));
   EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false).at("f0").substr(0, 11), "F 0644 1000");
+}
+
+// A set directory that cannot be synced after the files took their names
+// fails the run and takes the names back: the next run of the same
+// sequence number stores the set.
+TEST(Run_Faults, FailedDirectorySyncLeavesNothingTheNextRunTripsOver)
+{
+  Set_Test_Env env;
+  make_files(env, 3, 1000);
+  {
+    test_support::Log_Capture log;
+    MTF::Set_Dir::sync_call([](int) {
+      errno = EIO;
+      return -1;
+    });
+    bool const ok = env.backup({env.src}).ok;
+    MTF::Set_Dir::sync_call(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to sync backup set directory")) << log.text();
+  }
+  EXPECT_EQ(entries_in(env.set_dir()), 0u);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  ASSERT_TRUE(env.restore(env.dst));
+  EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false).size(), 3u);
 }
 
 TEST(Run_Faults, MissingSourceFailsTheRun)
