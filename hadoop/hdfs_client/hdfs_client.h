@@ -132,7 +132,8 @@ public:
   // Sets owner and group (when either is given), the mode (when not
   // negative: 0 is a real mode, 000) and the times (when either is above 0;
   // the other one is then left as it is; a failed time update is logged and
-  // not a failure).
+  // not a failure). A refused owner change fails the call but still lets
+  // the mode and times be set.
   virtual bool set_stat(const char* path, const Stat& st);
   // Length of a file, -1 when its status cannot be had.
   virtual std::int64_t size(const char* path);
