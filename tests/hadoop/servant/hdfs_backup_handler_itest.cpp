@@ -117,26 +117,19 @@ TEST_F(Backup_Handler_Peer, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTre
   for (int i = 0; i < 8; ++i)
     fs.write_file("/data/d" + std::to_string(i % 3) + "/small" + std::to_string(i), std::string(100 + i, 'a' + i));
   fs.allow_snapshot("/data");
-  // Slow RPC calls so that the change below lands before the writer reads.
-  fs.set_rpc_option("latency_us", 60000);
 
-  std::atomic<bool> changed{false};
-  std::thread changer([&] {
-    for (int i = 0; i < 2000 && !changed; ++i) {
-      for (const auto& r : fs_.http().requests())
-        if (r.op == "CREATESNAPSHOT" && r.status == 200) {
-          fs.write_file("/data/a/f", "after, and longer");
-          changed = true;
-        }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
-  int const rc = handle(params(true, 4));
-  changer.join();
-  fs.set_rpc_option("latency_us", 0);
+  // The live file changes after the snapshot and before the writer reads.
+  std::string const hold = fs_test::hold_first_snapshot_read(fs, "/data");
+  int rc = -1;
+  std::thread backup([&] { rc = handle(params(true, 4)); });
+  bool const held = fs.wait_held(hold);
+  if (held)
+    fs.write_file("/data/a/f", "after, and longer");
+  fs.release(hold);
+  backup.join();
+  ASSERT_TRUE(held);
   ASSERT_GE(rc, 0);
   ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
-  EXPECT_TRUE(changed.load());
 
   Value const result = channel_.result();
   ASSERT_EQ(result.get_obj().size(), 1u);
