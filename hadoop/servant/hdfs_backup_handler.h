@@ -58,4 +58,8 @@ private:
 // 1..65535 (absent ports are left to the reading that follows).
 bool cluster_info_ports_valid(const json_spirit::Object& cluster_info);
 
+// Whether a request's "subtype" makes the writer's set incremental: the
+// incremental and merge runs do; full, differential and unknown ones not.
+bool subtype_is_incremental(const std::string& subtype);
+
 #endif

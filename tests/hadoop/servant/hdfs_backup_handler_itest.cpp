@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -192,6 +193,43 @@ TEST_F(Backup_Handler_Peer, FailuresAnswerAsDocumentedAndLeaveNoSnapshot)
 
   EXPECT_GE(ops("CREATESNAPSHOT"), 2u);
   EXPECT_EQ(ops("CREATESNAPSHOT"), ops("DELETESNAPSHOT"));
+}
+
+TEST_F(Backup_Handler_Peer, RefusedSnapshotsAndReservedBytesFailWithTheirAlerts)
+{
+  fs_.cluster().write_file("/data/a/f", "x");
+  fs_.cluster().allow_snapshot("/data");
+  fakehdfs::Namenode_Http_Peer::Refusal refused;
+  fakehdfs::Namenode_Http_Peer::Refusal refused_twice;  // the removal and its retry after rebinding
+  refused_twice.times = 2;
+  struct Case {
+    const char* what;
+    std::function<void(Object&)> arrange;
+    const char* message;
+    std::uint64_t alert;  // 0: none
+    const char* logged;
+  } const cases[] = {
+      {"snapshot refused", [&](Object&) { fs_.http().refuse("CREATESNAPSHOT", refused); },
+       "Failed to execute backup.", AGENT_HADOOP_ERROR_FAILED_TO_CREATE_SNAPSHOT, "Failed to create snapshot."},
+      {"removal refused", [&](Object&) { fs_.http().refuse("DELETESNAPSHOT", refused_twice); },
+       "Failed to execute backup.", AGENT_HADOOP_ERROR_FAILED_TO_DELETE_SNAPSHOT, "Failed to delete HDFS snapshot."},
+      {"fewer bytes left than reserved", [](Object& p) { p["storage_reserved_bytes"] = std::uint64_t(1) << 62; },
+       "Insufficient capacity.", 0, "Not enough hdfs storage for snapshot backup, user reserved bytes is"},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    Object p = params(true, 1);
+    c.arrange(p);
+    handle(p);
+    fs_.http().clear_refusals();
+    EXPECT_EQ(channel_.error_code(), -32603) << c.what;
+    EXPECT_EQ(channel_.error_message(), c.message) << c.what;
+    EXPECT_EQ(has_alert(c.alert), c.alert != 0) << c.what;
+    EXPECT_TRUE(log_.contains(LM_ERROR, c.logged)) << c.what << log_.text();
+  }
+  // The refused removal was tried once more when the manager went.
+  EXPECT_EQ(ops("CREATESNAPSHOT"), 1u);
+  EXPECT_EQ(ops("DELETESNAPSHOT"), 1u);
 }
 
 TEST_F(Backup_Handler_Peer, NameNodeFailoverMidFileKeepsTheBytes)
