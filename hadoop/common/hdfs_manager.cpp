@@ -35,6 +35,17 @@ bool remote_exception(const json_spirit::Value& answer, std::string& text)
   return true;
 }
 
+// Sends `request` with the answer left raw (an error answer is parsed too,
+// into `answer`); true for a 2xx status.
+bool send_raw(const JSON_RESTful_Client_var& cli, const HTTP_Request& request, json_spirit::Value& answer)
+{
+  HTTP_Response response;
+  bool const sent = cli->send(request, response);
+  if (!response.body().empty())
+    loads_json(response.body(), answer);
+  return sent;
+}
+
 // The NameNode's error in the answer, when there is one, on its own line.
 void log_remote_exception(const json_spirit::Value& answer)
 {
@@ -203,11 +214,8 @@ bool HDFS_Manager::rm(const char* path, bool is_recursive)
 
   // An error answer (a non-empty directory, a path below a snapshot, a
   // standby NameNode) means the path is still there.
-  HTTP_Response response;
-  bool const sent = cli_->send(request, response);
   json_spirit::Value answer;
-  if (!response.body().empty())
-    loads_json(response.body(), answer);
+  bool const sent = send_raw(cli_, request, answer);
   std::string error;
   if (!sent || remote_exception(answer, error)) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to send a request for the 'RM' operation to WebHDFS, path: %s.\n"), path));
@@ -235,11 +243,8 @@ bool HDFS_Manager::exists(const char* path, bool& present)
   HTTP_Request request(HTTP_METHOD_GET, "", true);
   if (!make_request(path, "GETFILESTATUS", request))
     return false;
-  HTTP_Response response;
-  bool const sent = cli_->send(request, response);
   json_spirit::Value answer;
-  if (!response.body().empty())
-    loads_json(response.body(), answer);
+  bool const sent = send_raw(cli_, request, answer);
   std::string error;
   if (sent) {
     present = true;
