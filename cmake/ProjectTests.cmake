@@ -16,7 +16,7 @@ set(TEST_ENVIRONMENT
   "VANTREL3_BACKOFF_SCALE=0.001"
   "HADOOP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "HADOOP_BINARY_DIR=${CMAKE_BINARY_DIR}"
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=1"
   "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"

@@ -66,6 +66,7 @@ bool Cluster_Host_Info::extract(const json_spirit::Object& obj)
   }
   hdfs_rpc_api_port = static_cast<std::uint16_t>(rpc);
   hdfs_rest_api_port = static_cast<std::uint16_t>(rest);
+  record = obj;
   return true;
 }
 

@@ -29,6 +29,9 @@ struct Cluster_Host_Info {
   std::uint16_t hdfs_rpc_api_port = 0;   // libhdfs
   std::uint16_t hdfs_rest_api_port = 0;  // WebHDFS and JMX
   bool hdfs_rest_api_ssl = false;
+  // The element as the request gave it: the NameNode's own record (its
+  // "uuid" above all), for code that finds the active NameNode again.
+  json_spirit::Object record;
 
   // Reads all four keys; throws std::exception on a missing or mistyped one.
   // False, logged, when a port lies outside 1..65535 (the ports are then

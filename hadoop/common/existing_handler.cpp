@@ -93,7 +93,7 @@ MTF::Error_Code Existing_Handler::convert_i(std::string& path, std::int64_t mtim
 
   HDFS_Client::Stat st;
   errno = 0;
-  if (!cli_->stat(path.c_str(), st)) {
+  if (!cli_->stat_if_present(path.c_str(), st)) {
     if (errno == ENOENT)
       return MTF::E_OK;
     // Whether the file exists is unknown: restoring could overwrite a file

@@ -35,6 +35,17 @@ bool remote_exception(const json_spirit::Value& answer, std::string& text)
   return true;
 }
 
+// Sends `request` with the answer left raw (an error answer is parsed too,
+// into `answer`); true for a 2xx status.
+bool send_raw(const JSON_RESTful_Client_var& cli, const HTTP_Request& request, json_spirit::Value& answer)
+{
+  HTTP_Response response;
+  bool const sent = cli->send(request, response);
+  if (!response.body().empty())
+    loads_json(response.body(), answer);
+  return sent;
+}
+
 // The NameNode's error in the answer, when there is one, on its own line.
 void log_remote_exception(const json_spirit::Value& answer)
 {
@@ -201,21 +212,51 @@ bool HDFS_Manager::rm(const char* path, bool is_recursive)
   if (!make_request(path, "DELETE", request, "recursive", is_recursive ? "true" : "false"))
     return false;
 
-  // "boolean" false means the path was not there, which is what removal
-  // wants; an error answer (a non-empty directory, a path below a
-  // snapshot, a standby NameNode) means it is still there.
-  HTTP_Response response;
-  bool const sent = cli_->send(request, response);
+  // An error answer (a non-empty directory, a path below a snapshot, a
+  // standby NameNode) means the path is still there.
   json_spirit::Value answer;
-  if (!response.body().empty())
-    loads_json(response.body(), answer);
+  bool const sent = send_raw(cli_, request, answer);
   std::string error;
   if (!sent || remote_exception(answer, error)) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to send a request for the 'RM' operation to WebHDFS, path: %s.\n"), path));
     log_remote_exception(answer);
     return false;
   }
+  // "boolean" false says nothing was deleted: fine for a path that was not
+  // there, a failure for one the NameNode kept (the root, say).
+  const json_spirit::Value* deleted =
+    answer.type() == json_spirit::obj_type ? json_spirit::object_get_value(answer.get_obj(), "boolean") : nullptr;
+  if (deleted == nullptr || deleted->type() != json_spirit::bool_type || deleted->get_bool())
+    return true;
+  bool present = true;
+  if (!exists(path, present))
+    return false;
+  if (present) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("WebHDFS did not remove %s: the path is still there.\n"), path));
+    return false;
+  }
   return true;
+}
+
+bool HDFS_Manager::exists(const char* path, bool& present)
+{
+  HTTP_Request request(HTTP_METHOD_GET, "", true);
+  if (!make_request(path, "GETFILESTATUS", request))
+    return false;
+  json_spirit::Value answer;
+  bool const sent = send_raw(cli_, request, answer);
+  std::string error;
+  if (sent) {
+    present = true;
+    return true;
+  }
+  if (remote_exception(answer, error) && error.compare(0, 21, "FileNotFoundException") == 0) {
+    present = false;
+    return true;
+  }
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to get the status of %s from WebHDFS.\n"), path));
+  log_remote_exception(answer);
+  return false;
 }
 
 bool HDFS_Manager::rename(const char* path, const char* target_path)

@@ -58,7 +58,8 @@ public:
   bool ls(const char* path, Path_Entries& entries);
   bool mkdir(const char* path);
   // A path that does not exist counts as removed; an error answer of the
-  // NameNode (a non-empty directory without is_recursive, say) is a failure.
+  // NameNode (a non-empty directory without is_recursive, say) or a path it
+  // answered "not deleted" for and still holds is a failure.
   bool rm(const char* path, bool is_recursive);
   bool rename(const char* path, const char* target_path);
   bool allow_snapshot(const char* path);
@@ -68,6 +69,10 @@ public:
   bool delete_snapshot(const char* path, const char* snapshotname);
 
 private:
+  // Whether `path` exists (GETFILESTATUS); false (logged) when the NameNode
+  // could not tell.
+  bool exists(const char* path, bool& present);
+
   // Sets the request's URI for `path` and its query: user.name, op and the
   // operation's own pair when `name` is given; false (logged) for a path
   // that cannot be put into a URL.

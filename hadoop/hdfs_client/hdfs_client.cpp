@@ -337,7 +337,8 @@ bool HDFS_Client::stat(const char* path, Stat& st)
   HDFS_File_Info fi(hdfsGetPathInfo(fs_, path_.c_str()), 1);
   if (fi.info == nullptr) {
     ACE_Errno_Guard keep(errno);
-    ACE_ERROR((LM_ERROR, "Failed to get HDFS '%s' stat, errno=%d, %m\n", path_.c_str(), errno));
+    if (!(quiet_absence_ && errno == ENOENT))
+      ACE_ERROR((LM_ERROR, "Failed to get HDFS '%s' stat, errno=%d, %m\n", path_.c_str(), errno));
     return false;
   }
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(fi.info->mName, false);
@@ -355,16 +356,28 @@ bool HDFS_Client::stat(const char* path, Stat& st)
   return true;
 }
 
+bool HDFS_Client::stat_if_present(const char* path, Stat& st)
+{
+  quiet_absence_ = true;
+  bool const found = stat(path, st);
+  ACE_Errno_Guard keep(errno);
+  quiet_absence_ = false;
+  return found;
+}
+
 bool HDFS_Client::set_stat(const char* path, const Stat& st)
 {
   if (!path_prologue(path))
     return false;
+  // A refused owner change (only the superuser gives entries away) must not
+  // cost the mode: a private file would be left readable by everyone.
+  bool owned = true;
   if (!st.owner.empty() || !st.group.empty()) {
     if (hdfsChown(fs_, path_.c_str(), st.owner.empty() ? nullptr : st.owner.c_str(),
                   st.group.empty() ? nullptr : st.group.c_str()) < 0) {
       ACE_Errno_Guard keep(errno);
       ACE_ERROR((LM_ERROR, "Failed to chown HDFS '%s'\n", path_.c_str()));
-      return false;
+      owned = false;
     }
   }
   if (st.permissions >= 0 && hdfsChmod(fs_, path_.c_str(), st.permissions) < 0) {
@@ -377,7 +390,7 @@ bool HDFS_Client::set_stat(const char* path, const Stat& st)
     ACE_Errno_Guard keep(errno);
     ACE_ERROR((LM_ERROR, "Failed to update time HDFS '%s'\n", path_.c_str()));
   }
-  return true;
+  return owned;
 }
 
 std::int64_t HDFS_Client::size(const char* path)

@@ -125,10 +125,15 @@ public:
   virtual bool get_dir(const char* path, std::list<Directory_Entry_T<char> >& entries);
   virtual bool make_dir(const char* path);
   virtual bool stat(const char* path, Stat& st);
+  // `stat` for a caller to whom a missing path is an ordinary answer:
+  // false with errno ENOENT and no error line; other failures are logged
+  // as by `stat`.
+  bool stat_if_present(const char* path, Stat& st);
   // Sets owner and group (when either is given), the mode (when not
   // negative: 0 is a real mode, 000) and the times (when either is above 0;
   // the other one is then left as it is; a failed time update is logged and
-  // not a failure).
+  // not a failure). A refused owner change fails the call but still lets
+  // the mode and times be set.
   virtual bool set_stat(const char* path, const Stat& st);
   // Length of a file, -1 when its status cannot be had.
   virtual std::int64_t size(const char* path);
@@ -186,6 +191,7 @@ private:
   hdfsFile file_ = nullptr;
   bool writable_ = false;
   std::int16_t replicas_ = 0;
+  bool quiet_absence_ = false;  // set by stat_if_present for its stat
   std::string path_;  // the normalised form of the last path given
   std::forward_list<Namenode> namenodes_;
   std::forward_list<Namenode>::iterator namenode_iter_;  // failover rotation

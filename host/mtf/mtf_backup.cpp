@@ -16,7 +16,9 @@
 
 namespace {
 
-// Every channel's files take their final names, or none does.
+// Every channel's files take their final names, durably, or none does: a
+// run that fails leaves no name that a later run of its sequence number
+// would find taken.
 bool publish_all(MTF::Set_Dir& dir, const std::vector<std::unique_ptr<MTF::Backup_Channel> >& channels)
 {
   std::vector<std::string> published;
@@ -33,7 +35,12 @@ bool publish_all(MTF::Set_Dir& dir, const std::vector<std::unique_ptr<MTF::Backu
       published.push_back(*names.second);
     }
   }
-  return dir.sync();
+  if (dir.sync())
+    return true;
+  ACE_ERROR((LM_ERROR, "Failed to sync backup set directory '%s', errno=%d, %m\n", dir.path().c_str(), errno));
+  for (const std::string& name : published)
+    dir.remove(name);
+  return false;
 }
 
 std::uint16_t resolve_compression(MTF_COMPRESSION_TYPE c)

@@ -91,7 +91,7 @@ bool Restore_Channel::run(Pass pass, IRestore_Callback& cb)
     else if (pass == PASS_LINKS && e.type == format::ENTRY_LINK)
       ok = restore_link(cb, e);
     else if (pass == PASS_DIR_TIMES && e.type == format::ENTRY_DIR)
-      restore_dir_time(cb, e);
+      restore_dir_attrs(cb, e);
     if (!ok)
       return false;
   }
@@ -173,10 +173,6 @@ bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_E
   if (!cb.mkdir_p(target.c_str())) {
     ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
     return false;
-  }
-  if (cb.set_stat(target.c_str(), e.st) == E_FAILED) {
-    ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
-    ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());
   }
   return true;
 }
@@ -310,13 +306,21 @@ bool Restore_Channel::restore_link(IRestore_Callback& cb, const format::Catalog_
   return true;
 }
 
-void Restore_Channel::restore_dir_time(IRestore_Callback& cb, const format::Catalog_Entry& e)
+void Restore_Channel::restore_dir_attrs(IRestore_Callback& cb, const format::Catalog_Entry& e)
 {
   std::string target;
   if (target_of(e, target) != TARGET_OK)
     return;
+  // Times before the mode: a mode without the write bit (0555) would refuse
+  // the time change to anyone but the superuser.
   if (cb.set_dir_time(target.c_str(), e.st.ctime, e.st.atime, e.st.mtime) == E_FAILED)
     ACE_DEBUG((LM_WARNING, "Failed to set the times of directory '%s'.\n", target.c_str()));
+  Callback_Stat owner_and_mode = e.st;
+  owner_and_mode.atime = owner_and_mode.mtime = owner_and_mode.ctime = 0;
+  if (cb.set_stat(target.c_str(), owner_and_mode) == E_FAILED) {
+    ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
+    ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());
+  }
 }
 
 }  // namespace MTF

@@ -9,7 +9,8 @@
 //     its XXH3-64 before that is given up, then every file is written and
 //     checked as it is read;
 //  2. symbolic links, so no restored data is ever written through one;
-//  3. directory times, once nothing changes inside the directories any more.
+//  3. directory attributes (owner, mode, times), once nothing changes inside
+//     the directories any more.
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +70,10 @@ private:
   // The first `length` bytes of the raw buffer.
   bool write_raw(IFile_Writer& writer, std::uint32_t length, const std::string& target);
   bool restore_link(IRestore_Callback& cb, const format::Catalog_Entry& e);
-  void restore_dir_time(IRestore_Callback& cb, const format::Catalog_Entry& e);
+  // Owner, mode and times of a directory, once everything inside it was
+  // restored: a mode that keeps its owner out (0555) must not stop the
+  // directory's own entries from being written.
+  void restore_dir_attrs(IRestore_Callback& cb, const format::Catalog_Entry& e);
 
   const Restore_Plan& plan_;
   Set_Dir& dir_;

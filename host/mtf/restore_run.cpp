@@ -57,7 +57,7 @@ struct Channel_Files {
 
 // Reads a channel's catalog through: header, every record, their checksum;
 // adds what the selection takes of it to `counts`.
-bool check_catalog(Set_Dir& dir, const Restore_Request& req, const Restore_Selection& sel,
+bool check_catalog(Set_Dir& dir, const Restore_Request& req, Restore_Selection& sel,
                    std::uint32_t index, Channel_Files& files, format::Summary_Counts& counts)
 {
   mtf_name(req.base, req.seq, index, files.data);
@@ -83,6 +83,7 @@ bool check_catalog(Set_Dir& dir, const Restore_Request& req, const Restore_Selec
     ok = format::decode_entry(body.data(), body.size(), e);
     if (!ok || !sel.selects(e.path))
       continue;
+    sel.mark(e.path);
     if (e.type == format::ENTRY_DIR)
       ++counts.dirs;
     else
@@ -142,6 +143,15 @@ bool Restore_Run::run(const Restore_Request& req)
       return false;
     }
     storage += static_cast<std::uint64_t>(cat_size + data_size);
+  }
+  for (const std::string& element : plan.selection.unmatched())
+    ACE_DEBUG((LM_WARNING, "Restore selection %s matches no entry of backup set %u.\n", element.c_str(),
+               req.seq));
+  if (counts.files == 0 && counts.dirs == 0) {
+    ACE_ERROR((LM_ERROR, "Nothing to restore: %s backup set %u of '%s'.\n",
+               plan.selection.all() ? "there is no entry in" : "the selection matches no entry of", req.seq,
+               req.base.c_str()));
+    return false;
   }
   counts.storage_size = storage;
   format::fill_summary(summary_.record(), counts);

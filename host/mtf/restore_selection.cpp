@@ -10,6 +10,9 @@ bool Restore_Selection::load(const json_spirit::Array* select)
 {
   files_.clear();
   dirs_.clear();
+  elements_.clear();
+  matched_files_.clear();
+  matched_dirs_.clear();
   if (select == nullptr)
     return true;
   std::size_t i = 0;
@@ -28,9 +31,12 @@ bool Restore_Selection::load(const json_spirit::Array* select)
                  static_cast<ACE_UINT64>(i)));
       files_.clear();
       dirs_.clear();
+      elements_.clear();
       return false;
     }
-    (file != nullptr ? files_ : dirs_).insert(without_trailing_separators(*path));
+    std::string const kept = without_trailing_separators(*path);
+    (file != nullptr ? files_ : dirs_).insert(kept);
+    elements_.push_back(Element{file == nullptr, kept});
     ++i;
   }
   return true;
@@ -51,6 +57,31 @@ bool Restore_Selection::selects(const std::string& path) const
       return true;
   }
   return false;
+}
+
+void Restore_Selection::mark(const std::string& path)
+{
+  std::string p = without_trailing_separators(path);
+  if (files_.count(p) != 0)
+    matched_files_.insert(p);
+  if (!p.empty() && p[0] == '/' && dirs_.count("/") != 0)
+    matched_dirs_.insert("/");
+  for (std::size_t end = p.size(); end != std::string::npos && end > 0; end = p.rfind('/', end - 1)) {
+    std::string const ancestor = p.substr(0, end);
+    if (dirs_.count(ancestor) != 0)
+      matched_dirs_.insert(ancestor);
+  }
+}
+
+std::vector<std::string> Restore_Selection::unmatched() const
+{
+  std::vector<std::string> out;
+  for (const Element& e : elements_) {
+    const std::set<std::string>& matched = e.dir ? matched_dirs_ : matched_files_;
+    if (matched.count(e.path) == 0)
+      out.push_back(std::string(e.dir ? "{\"dir\": \"" : "{\"file\": \"") + e.path + "\"}");
+  }
+  return out;
 }
 
 }  // namespace MTF

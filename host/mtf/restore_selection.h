@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/json/value.h"
 
@@ -23,9 +24,23 @@ public:
   bool all() const { return files_.empty() && dirs_.empty(); }
   bool selects(const std::string& path) const;
 
+  // Notes which elements select the entry `path` (one thread at a time).
+  void mark(const std::string& path);
+  // The elements no marked path matched, as {"file": PATH} / {"dir": PATH}
+  // texts in the order they were given.
+  std::vector<std::string> unmatched() const;
+
 private:
+  struct Element {
+    bool dir;
+    std::string path;
+  };
+
   std::set<std::string> files_;
   std::set<std::string> dirs_;
+  std::vector<Element> elements_;
+  std::set<std::string> matched_files_;
+  std::set<std::string> matched_dirs_;
 };
 
 }  // namespace MTF

@@ -114,9 +114,20 @@ std::int64_t Set_Dir::file_size(const std::string& name)
   return static_cast<std::int64_t>(st.st_size);
 }
 
+namespace {
+
+int (*directory_sync)(int fd) = nullptr;
+
+}  // namespace
+
+void Set_Dir::sync_call(int (*call)(int fd))
+{
+  directory_sync = call;
+}
+
 bool Set_Dir::sync()
 {
-  return ::fsync(fd_) == 0;
+  return (directory_sync != nullptr ? directory_sync(fd_) : ::fsync(fd_)) == 0;
 }
 
 }  // namespace MTF

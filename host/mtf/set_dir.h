@@ -41,6 +41,10 @@ public:
   std::int64_t file_size(const std::string& name);
   bool sync();
 
+  // Tests only: the call `sync` makes instead of fsync(2) (NULL: fsync), so
+  // that the last step of a backup can fail on any file system.
+  static void sync_call(int (*call)(int fd));
+
 private:
   int fd_;
   std::string path_;

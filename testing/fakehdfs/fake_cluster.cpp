@@ -202,6 +202,17 @@ bool Fake_Cluster::fault_pending(const std::string& id) const {
   return false;
 }
 
+bool Fake_Cluster::wait_held(const std::string& id) const {
+  std::string const marker = layout_.held_marker(id);
+  for (int waited_ms = 0; waited_ms < 20000; ++waited_ms) {
+    if (::access(marker.c_str(), F_OK) == 0) return true;
+    ::usleep(1000);
+  }
+  return false;
+}
+
+void Fake_Cluster::release(const std::string& id) { ::unlink(layout_.held_marker(id).c_str()); }
+
 void Fake_Cluster::clear_faults() {
   update_control([](Json& j) {
     Json rpc = j["rpc"];

@@ -58,6 +58,11 @@ public:
   // Faults (see README.md). `add_fault` returns the fault's id.
   std::string add_fault(Fault fault);
   bool fault_pending(const std::string& id) const;
+  // A hold fault (`Fault::hold`) stops the call it fires on until released:
+  // `wait_held` waits (at most 20 s) until such a call is waiting and says
+  // whether one is; `release` lets it go on.
+  bool wait_held(const std::string& id) const;
+  void release(const std::string& id);
   void clear_faults();
   // "latency_us", "short_read", "short_write" or "ack_bytes" under "rpc".
   void set_rpc_option(const std::string& key, int64_t value);

@@ -376,14 +376,21 @@ class Store:
                                     "Path is not a directory: " + path_text(cur))
                 raise HdfsError("ParentNotDirectoryException",
                                 "Parent path is not a directory: " + path_text(cur))
-            try:
-                os.mkdir(local, 0o755)
-            except FileExistsError:
-                pass
-            a = {"owner": owner, "group": self.group_of(parent)}
-            if permission is not None:
-                a["permission"] = permission_text(permission)
-            self.write_attrs(attrs_file(self.meta, cur), a)
+            # Creation and its attributes are one change under the lock: a
+            # directory made meanwhile by another keeps what its creator
+            # (and any later chown) recorded.
+            with self.lock():
+                try:
+                    os.mkdir(local, 0o755)
+                except FileExistsError:
+                    if os.path.isdir(local):
+                        continue
+                    raise HdfsError("FileAlreadyExistsException",
+                                    "Path is not a directory: " + path_text(cur))
+                a = {"owner": owner, "group": self.group_of(parent)}
+                if permission is not None:
+                    a["permission"] = permission_text(permission)
+                self.write_attrs(attrs_file(self.meta, cur), a)
 
     def create_file(self, parts, owner, overwrite=True, replication=None, block_size=None,
                     permission=None):
@@ -396,16 +403,17 @@ class Store:
             raise HdfsError("FileAlreadyExistsException",
                             path_text(parts) + " for client already exists")
         self.make_dirs(parts[:-1], owner)
-        with open(local, "wb"):
-            pass
-        a = {"owner": owner, "group": self.group_of(parts[:-1])}
-        if replication:
-            a["replication"] = replication
-        if block_size:
-            a["block_size"] = block_size
-        if permission is not None:
-            a["permission"] = permission_text(permission)
-        self.write_attrs(attrs_file(self.meta, parts), a)
+        with self.lock():
+            with open(local, "wb"):
+                pass
+            a = {"owner": owner, "group": self.group_of(parts[:-1])}
+            if replication:
+                a["replication"] = replication
+            if block_size:
+                a["block_size"] = block_size
+            if permission is not None:
+                a["permission"] = permission_text(permission)
+            self.write_attrs(attrs_file(self.meta, parts), a)
         return local
 
     def delete(self, parts, recursive):

@@ -87,6 +87,25 @@ TEST(RateLimits, MalformedElementKeepsOrDropsWhatWasRead)
   }
 }
 
+// The keys as the job side sends them: a misspelt key would leave a
+// transfer unlimited without a word.
+TEST(RateLimits, RequestsCarryTheSchedulesUnderTheirWireKeys)
+{
+  auto window = [](std::int64_t start, std::int64_t end, std::int64_t bps) {
+    return Value(Object{{"start_time", start}, {"end_time", end}, {"max_bytes_per_second", bps}});
+  };
+  Object const request{{"dest_rate_limits", Array{window(0, 3600, 1000)}},
+                       {"src_rate_limits", Array{window(7200, 10800, 2000)}}};
+  Rate_Limits limits;
+  limits.from_array_in_object(request, false);
+  EXPECT_EQ(limits.dest_rate_limits, (Rate_Limits::Entries_Type{{0, 3600, 1000}}));
+  EXPECT_EQ(limits.src_rate_limits, (Rate_Limits::Entries_Type{{7200, 10800, 2000}}));
+  Object written;
+  limits.to_array_in_object(written, true);
+  EXPECT_EQ(written.count("dest_rate_limits"), 1u);
+  EXPECT_EQ(written.count("src_rate_limits"), 1u);
+}
+
 TEST(RateLimits, WritesBothKeysUnlessSkippingEmpty)
 {
   Rate_Limits limits;

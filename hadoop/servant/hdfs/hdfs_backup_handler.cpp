@@ -47,6 +47,12 @@ void add_alert(json_spirit::Object& result, std::uint64_t id)
 
 }  // namespace
 
+bool subtype_is_incremental(const std::string& subtype)
+{
+  int const value = job_def_subtype_from_string(subtype.c_str(), -1);
+  return value == JOB_DEFINITION_SUBTYPE_INCREMENTAL || value == JOB_DEFINITION_SUBTYPE_MERGE;
+}
+
 JSON_RPC_Hadoop_Backup_Handler::JSON_RPC_Hadoop_Backup_Handler() = default;
 JSON_RPC_Hadoop_Backup_Handler::~JSON_RPC_Hadoop_Backup_Handler() = default;
 
@@ -243,8 +249,7 @@ bool JSON_RPC_Hadoop_Backup_Handler::execute_backup(json_spirit::Object& result)
   writer.filter(filter.get());
   writer.compression(compression_to_mtf(compression_));
   writer.compression_level(compression_level_);
-  int const subtype = job_def_subtype_from_string(subtype_.c_str(), -1);
-  writer.incremental(subtype == JOB_DEFINITION_SUBTYPE_INCREMENTAL || subtype == JOB_DEFINITION_SUBTYPE_MERGE);
+  writer.incremental(subtype_is_incremental(subtype_));
 
   cluster_info_.rate_limits = io_opts_.rate_limits;
   cluster_info_.max_seconds_retry = static_cast<std::int64_t>(io_opts_.max_seconds_retry);

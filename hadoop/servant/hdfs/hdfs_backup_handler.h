@@ -54,4 +54,8 @@ private:
   Client_IO_Base::Options io_opts_;
 };
 
+// Whether a request's "subtype" makes the writer's set incremental: the
+// incremental and merge runs do; full, differential and unknown ones not.
+bool subtype_is_incremental(const std::string& subtype);
+
 #endif

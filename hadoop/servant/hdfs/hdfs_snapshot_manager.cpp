@@ -23,6 +23,33 @@ std::string strip_trailing_sep(const std::string& path)
   return path.substr(0, n);
 }
 
+// The NameNode records a rebind may choose from: the cluster's own, as the
+// request carried them, with the cluster's credentials where a record leaves
+// them out. A record without its uuid is left out: the uuid names the
+// NameNode's Kerberos files and the active-NameNode cache, so one made up
+// from host and port would be refused or poison the cache.
+json_spirit::Array rebind_records(const Cluster_Info& cluster)
+{
+  json_spirit::Array nodes;
+  for (const Cluster_Host_Info& h : cluster.namenodes) {
+    const std::string* uuid = json_spirit::object_get_str(h.record, "uuid");
+    if (uuid == nullptr || uuid->empty()) {
+      ACE_DEBUG((LM_WARNING, ACE_TEXT("NameNode %C:%d has no uuid in the cluster record: no rebind to it.\n"),
+                 h.hdfs_host.c_str(), static_cast<int>(h.hdfs_rest_api_port)));
+      continue;
+    }
+    json_spirit::Object node = h.record;
+    if (json_spirit::object_get_value(node, "auth") == nullptr)
+      node["auth"] = cluster.auth;
+    if (json_spirit::object_get_value(node, "hdfs_user") == nullptr)
+      node["hdfs_user"] = cluster.hdfs_user;
+    if (json_spirit::object_get_value(node, "extended_attrs") == nullptr)
+      node["extended_attrs"] = cluster.extended_attrs;
+    nodes.emplace_back(std::move(node));
+  }
+  return nodes;
+}
+
 }  // namespace
 
 HDFS_Snapshot_Manager::HDFS_Snapshot_Manager() {}
@@ -49,16 +76,7 @@ bool HDFS_Snapshot_Manager::init(const Cluster_Info& cluster)
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to init HDFS Manager.\n")));
     return false;
   }
-  json_spirit::Array nodes;
-  for (const Cluster_Host_Info& h : cluster.namenodes)
-    nodes.emplace_back(json_spirit::Object{{"uuid", h.hdfs_host + "-" + std::to_string(h.hdfs_rest_api_port)},
-                                           {"auth", cluster.auth},
-                                           {"hdfs_host", h.hdfs_host},
-                                           {"hdfs_rest_api_port", h.hdfs_rest_api_port},
-                                           {"hdfs_rest_api_ssl", h.hdfs_rest_api_ssl},
-                                           {"hdfs_user", cluster.hdfs_user},
-                                           {"extended_attrs", cluster.extended_attrs}});
-  cluster_record_ = json_spirit::Object{{"uuid", cluster.uuid}, {"namenodes", nodes}};
+  cluster_record_ = json_spirit::Object{{"uuid", cluster.uuid}, {"namenodes", rebind_records(cluster)}};
   if (!jmx_cli_.connect(cluster.act_hdfs_host.c_str(), cluster.act_hdfs_rest_api_port, cluster.act_hdfs_rest_api_ssl,
                         auth, options, cluster.uuid.c_str())) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to init NameNode Info.\n")));

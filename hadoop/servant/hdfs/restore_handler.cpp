@@ -3,6 +3,7 @@
 #include <ace/Log_Msg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <new>
@@ -15,6 +16,7 @@
 #include "hadoop/servant/mtf_restore_event_handler.h"
 #include "hadoop/servant/request_checks.h"
 #include "host/job/job_activity.h"
+#include "host/mtf/fs/chain_path_converter.h"
 #include "json_spirit/extract.h"
 #include "lumo/exported_factory.h"
 #include "lumo/scoped_deleter.h"
@@ -28,6 +30,26 @@ int reply_error(JSON_RPC_Channel_var& channel, const JSON_RPC_Request& request, 
 {
   return channel->send_error(code, request.id, message, json_spirit::Value::null);
 }
+
+// Counts the entries the path conversion keeps (before the existing-file
+// policy, whose skips are a normal outcome), so that a conversion that
+// keeps none (a strip deeper than every path) fails the restore instead of
+// succeeding with nothing done.
+class Kept_Entry_Counter : public MTF_FS::Chain_Path_Converter<Kept_Entry_Counter> {
+public:
+  explicit Kept_Entry_Counter(const MTF_FS::IPath_Converter_var& pre) : Chain_Path_Converter(pre), kept_(0) {}
+
+  MTF::Error_Code convert_i(std::string&, std::int64_t, bool) const
+  {
+    ++kept_;
+    return MTF::E_OK;
+  }
+
+  std::uint64_t kept() const { return kept_; }
+
+private:
+  mutable std::atomic<std::uint64_t> kept_;
+};
 
 }  // namespace
 
@@ -193,8 +215,14 @@ bool JSON_RPC_Hadoop_Restore_Handler::execute_restore(json_spirit::Object& /*res
   restore.concurrent(concurrent_);
   // The policy gets the cluster record so that its lookups use the
   // cluster's credentials and follow a NameNode failover.
+  Kept_Entry_Counter* const counter = new (std::nothrow) Kept_Entry_Counter(make_path_converter(path_conv_params_));
+  if (counter == nullptr) {
+    errno = ENOMEM;
+    return false;
+  }
+  MTF_FS::IPath_Converter_var const counted(counter);
   MTF_FS::IPath_Converter_var converter = Existing_Handler::create(
-      make_path_converter(path_conv_params_), static_cast<MTF_FS::PATH_CONVERTER_TYPE>(existing_policy_),
+      counted, static_cast<MTF_FS::PATH_CONVERTER_TYPE>(existing_policy_),
       cluster_info_.act_hdfs_host.c_str(), cluster_info_.act_hdfs_rpc_api_port, &cluster_info_);
   if (converter.get() != nullptr)
     restore.path_converter(converter);
@@ -210,6 +238,10 @@ bool JSON_RPC_Hadoop_Restore_Handler::execute_restore(json_spirit::Object& /*res
 
   if (!restore.restore(std::string())) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to restore hadoop.\n")));
+    return false;
+  }
+  if (counter->kept() == 0) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Nothing to restore: the path conversion leaves no entry of the selection.\n")));
     return false;
   }
   act->size = restore.size();

@@ -141,9 +141,10 @@ bool Test_Servant_Handler::test_hdfs_rpc()
   }
   HDFS_Backup_Callback_Factory factory(info, nullptr, HDFS_Snapshot_Manager_var(), false);
   MTF::IBackup_Callback_var cb = factory.make();
-  LUMO_CHECK_NOT_NULL(cb.get(), false);
+  MTF::IBackup_Callback* const callback = cb.get();
+  LUMO_CHECK_NOT_NULL(callback, false);
   Directory_Entry_List entries;
-  return cb->read_dirs(servant_param_.path.c_str(), entries);
+  return callback->read_dirs(servant_param_.path.c_str(), entries);
 }
 
 }  // namespace hadoop

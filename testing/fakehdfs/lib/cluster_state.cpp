@@ -197,21 +197,37 @@ bool Cluster_State::take_lease(const std::string& path, const void* owner,
                                const std::function<bool(const void* holder)>& holder_alive) {
   std::lock_guard<std::mutex> g(mu_);
   auto it = leases_.find(path);
-  if (it != leases_.end() && it->second != owner && holder_alive(it->second)) return false;
-  leases_[path] = owner;
+  if (it != leases_.end() && it->second.holder != owner) {
+    Lease& lease = it->second;
+    if (lease.holder != nullptr && holder_alive(lease.holder)) return false;
+    if (!lease.recovering) {
+      lease.recovering = true;
+      pending_counters_["lease.recoveries"] += 1;
+      return false;
+    }
+  }
+  Lease& lease = leases_[path];
+  lease.holder = owner;
+  lease.recovering = false;
   return true;
 }
 
 void Cluster_State::release_lease(const std::string& path, const void* owner) {
   std::lock_guard<std::mutex> g(mu_);
   auto it = leases_.find(path);
-  if (it != leases_.end() && it->second == owner) leases_.erase(it);
+  if (it != leases_.end() && it->second.holder == owner) leases_.erase(it);
+}
+
+void Cluster_State::orphan_lease(const std::string& path, const void* owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = leases_.find(path);
+  if (it != leases_.end() && it->second.holder == owner) it->second.holder = nullptr;
 }
 
 bool Cluster_State::holds_lease(const std::string& path, const void* owner) {
   std::lock_guard<std::mutex> g(mu_);
   auto it = leases_.find(path);
-  return it != leases_.end() && it->second == owner;
+  return it != leases_.end() && it->second.holder == owner;
 }
 
 void Cluster_State::record_write(const std::string& path, int64_t start, int64_t end) {

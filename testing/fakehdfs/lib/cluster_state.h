@@ -60,10 +60,17 @@ public:
   bool consume_fault(const Fault& f, const Hdfs_Path* file);
 
   // Leases: one writer per path. `owner` is an opaque writer identity;
-  // `holder_alive` tells whether the current holder may keep its lease.
+  // `holder_alive` tells whether the current holder may keep its lease. A
+  // lease whose writer is gone without completing its file (its connection
+  // broke, or its close failed) stays with it until the NameNode recovers
+  // it: the first writer to ask then is refused and starts the recovery
+  // ("lease.recoveries"), the next ask gets the lease.
   bool take_lease(const std::string& path, const void* owner,
                   const std::function<bool(const void* holder)>& holder_alive);
+  // A writer that completed its file gives the lease back.
   void release_lease(const std::string& path, const void* owner);
+  // A writer that goes without completing its file leaves the lease behind.
+  void orphan_lease(const std::string& path, const void* owner);
   bool holds_lease(const std::string& path, const void* owner);
 
   // A write of bytes [start, end) of `path`: the part below the highest
@@ -89,7 +96,11 @@ private:
   std::shared_ptr<const Snapshot_Index> index_;   // atomic_load / atomic_store
   std::map<std::string, int64_t> pending_counters_;
   std::map<std::string, int64_t> fault_progress_;
-  std::map<std::string, const void*> leases_;
+  struct Lease {
+    const void* holder = nullptr;  // nullptr once the writer has gone
+    bool recovering = false;
+  };
+  std::map<std::string, Lease> leases_;
   std::map<std::string, int64_t> high_water_;
 };
 

@@ -7,6 +7,8 @@
 // in flight.
 
 #include "testing/fakehdfs/lib/handles.h"
+#include "testing/fakehdfs/lib/permissions.h"
+#include "testing/fakehdfs/store/fs_util.h"
 #include "testing/fakehdfs/store/namespace_ops.h"
 
 #include <fcntl.h>
@@ -64,12 +66,30 @@ void count_lost(hdfsFile f) {
   if (f->length > st.st_size) f->core->cluster->count("bytes.lost", f->length - st.st_size);
 }
 
-void release(hdfsFile f) {
+// Forgets a file handle. A writer that did not complete its file leaves its
+// lease to be recovered.
+void release(hdfsFile f, bool completed = true) {
   Cluster_State& cluster = *f->core->cluster;
-  if (f->mode != Mode::Read) cluster.release_lease(f->path_text, f);
+  if (f->mode != Mode::Read) {
+    if (completed)
+      cluster.release_lease(f->path_text, f);
+    else
+      cluster.orphan_lease(f->path_text, f);
+  }
   if (f->moved > 0) cluster.count(f->mode == Mode::Read ? "bytes.read" : "bytes.written", f->moved);
   if (f->fd >= 0) ::close(f->fd);
   delete f;
+}
+
+enum class Open_For { Read, Append, Write };
+
+// Reading needs read on the file, appending write on it; creating (or
+// replacing) needs write on the directory it goes into, and on the file
+// when there is one.
+bool may_open(Core& core, const Control& control, const Hdfs_Path& p, Open_For how) {
+  if (how == Open_For::Read) return may_access(core, control, p, ACCESS_READ);
+  if (!may_access(core, control, p, ACCESS_WRITE)) return false;
+  return how == Open_For::Append || may_change_in_parent(core, control, p, ACCESS_WRITE | ACCESS_EXECUTE);
 }
 
 hdfsFile open_file(hdfsFS fs, const char* path, int flags, short replication, tSize blocksize) {
@@ -83,6 +103,9 @@ hdfsFile open_file(hdfsFS fs, const char* path, int flags, short replication, tS
   if (acc == O_RDWR) return fail_with<hdfsFile>(ENOTSUP, nullptr);
   Location loc;
   if (!resolve_path(core, p, loc)) return nullptr;
+  if (!may_open(core, *control, p, acc == O_RDONLY ? Open_For::Read
+                                                    : (flags & O_APPEND) ? Open_For::Append : Open_For::Write))
+    return nullptr;
 
   auto f = new (std::nothrow) hdfsFile_internal;
   if (f == nullptr) return fail_with<hdfsFile>(ENOMEM, nullptr);
@@ -133,15 +156,21 @@ hdfsFile open_file(hdfsFS fs, const char* path, int flags, short replication, tS
     return fail_with<hdfsFile>(kEinternal, nullptr);  // AlreadyBeingCreatedException
   }
   if (f->mode == Mode::Write) {
-    Op_Result r = make_directories(cluster.layout(), control->defaults, p.parent(), core.user);
+    Op_Result r = make_directories(cluster.layout(), control->defaults, p.parent(), core.user,
+                                   [&](const Hdfs_Path& dir) { hold_point(core, *control, "mkdir", dir); });
     if (!r.ok()) {
       cluster.release_lease(f->path_text, f);
       delete f;
       return fail_with<hdfsFile>(r.err, nullptr);
     }
-    f->fd = ::open(loc.data.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (f->fd >= 0)
-      record_new_file(cluster.layout(), control->defaults, p, core.user, replication, blocksize);
+    {
+      // The new file and its attributes are one change: a chown right after
+      // the create is never undone.
+      Cluster_Lock lock(cluster.layout().dir());
+      f->fd = ::open(loc.data.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (f->fd >= 0)
+        record_new_file(cluster.layout(), control->defaults, p, core.user, replication, blocksize);
+    }
     cluster.reset_high_water(f->path_text);
     cluster.count("open.write");
   } else {
@@ -262,7 +291,7 @@ int hdfsCloseFile(hdfsFS fs, hdfsFile file) {
     err = kEinternal;
   }
   count_lost(file);
-  release(file);
+  release(file, ok);
   cluster.flush_counters();
   return ok ? 0 : fail_with(err, -1);
 }

@@ -2,6 +2,7 @@
 
 #include "testing/fakehdfs/store/namespace_ops.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +18,25 @@ bool namenode_active(const Control& control, const Core& core) {
 
 }  // namespace
 
+// Marks the call held and waits until the test removes the mark (bounded,
+// so a test that forgets to release cannot hang the process).
+void wait_until_released(const Cluster_Layout& layout, const std::string& id) {
+  std::string const marker = layout.held_marker(id);
+  int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ::close(fd);
+  for (int waited_ms = 0; waited_ms < 60000 && ::access(marker.c_str(), F_OK) == 0; ++waited_ms)
+    ::usleep(1000);
+  ::unlink(marker.c_str());
+}
+
 bool fire_fault(Core& core, const Fault& f, const Hdfs_Path* file) {
   if (!core.cluster->consume_fault(f, file)) return false;
+  if (f.hold) {
+    core.cluster->flush_counters();
+    wait_until_released(core.cluster->layout(), f.id);
+    return false;
+  }
   if (f.error == kEinternal) core.broken = true;
   core.cluster->flush_counters();
   errno = f.error;
@@ -45,6 +63,14 @@ bool begin_call(hdfsFS fs, const char* op, const std::string& path,
     control = core.cluster->control();
   }
   return true;
+}
+
+void hold_point(Core& core, const Control& control, const char* op, const Hdfs_Path& path) {
+  for (const Fault& f : control.faults)
+    if (f.hold && f.op == op && (f.path.empty() || path_within(path.str(), f.path))) {
+      fire_fault(core, f, &path);
+      return;
+    }
 }
 
 bool parse_user_path(const Core& core, const char* path, Hdfs_Path& out) {

@@ -76,8 +76,14 @@ bool begin_call(hdfsFS fs, const char* op, const std::string& path,
                 std::shared_ptr<const Control>& control, bool call_faults = true);
 
 // Fires `f` on behalf of `core` (consuming it): breaks the connection for
-// errno 255 and sets errno. False when it was consumed elsewhere.
+// errno 255 and sets errno. False when it was consumed elsewhere, and for a
+// hold fault, once the test released the call: the call then goes on.
 bool fire_fault(Core& core, const Fault& f, const Hdfs_Path* file);
+
+// The hold point of a namespace step `op` on `path` (a directory about to be
+// created is "mkdir"): only a hold fault naming exactly that op fires here,
+// so call counting of the other faults is unchanged.
+void hold_point(Core& core, const Control& control, const char* op, const Hdfs_Path& path);
 
 // Parses `path` relative to the user's home; sets errno on failure.
 bool parse_user_path(const Core& core, const char* path, Hdfs_Path& out);

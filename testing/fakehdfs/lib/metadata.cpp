@@ -2,6 +2,7 @@
 // deletion, ownership, mode and times.
 
 #include "testing/fakehdfs/lib/handles.h"
+#include "testing/fakehdfs/lib/permissions.h"
 #include "testing/fakehdfs/store/fs_util.h"
 #include "testing/fakehdfs/store/namespace_ops.h"
 
@@ -171,6 +172,7 @@ hdfsFileInfo* hdfsGetPathInfo(hdfsFS fs, const char* path) {
   std::shared_ptr<const Control> control;
   Location loc;
   if (!begin_path_call(fs, "stat", path, false, control, loc)) return nullptr;
+  if (!may_access(*fs->core, *control, loc.path, 0)) return nullptr;
   Entry_Status st;
   if (!location_status(*fs->core, *control, loc, st)) return nullptr;
   hdfsFileInfo* info = new_infos(1);
@@ -188,6 +190,7 @@ hdfsFileInfo* hdfsListDirectory(hdfsFS fs, const char* path, int* numEntries) {
   Core& core = *fs->core;
   Entry_Status self;
   if (!location_status(core, *control, loc, self)) return nullptr;
+  if (!may_access(core, *control, loc.path, self.is_dir ? ACCESS_READ | ACCESS_EXECUTE : 0)) return nullptr;
   std::vector<Listed> entries;
   std::string base = core.uri_prefix + loc.path.str();
   if (!self.is_dir) {
@@ -225,6 +228,7 @@ int hdfsExists(hdfsFS fs, const char* path) {
   std::shared_ptr<const Control> control;
   Location loc;
   if (!begin_path_call(fs, "stat", path, false, control, loc)) return -1;
+  if (!may_access(*fs->core, *control, loc.path, 0)) return -1;
   struct stat st;
   if (::stat(loc.data.c_str(), &st) != 0) return fail_with(ENOENT, -1);
   return 0;
@@ -235,7 +239,13 @@ int hdfsCreateDirectory(hdfsFS fs, const char* path) {
   Location loc;
   if (!begin_path_call(fs, "mutate", path, true, control, loc)) return -1;
   Core& core = *fs->core;
-  Op_Result r = make_directories(core.cluster->layout(), control->defaults, loc.path, core.user);
+  struct stat st;
+  bool const exists = ::stat(loc.data.c_str(), &st) == 0;
+  if (!(exists ? may_access(core, *control, loc.path, 0)
+               : may_change_in_parent(core, *control, loc.path, ACCESS_WRITE | ACCESS_EXECUTE)))
+    return -1;
+  Op_Result r = make_directories(core.cluster->layout(), control->defaults, loc.path, core.user,
+                                 [&](const Hdfs_Path& dir) { hold_point(core, *control, "mkdir", dir); });
   return r.ok() ? 0 : fail_with(r.err, -1);
 }
 
@@ -243,6 +253,7 @@ int hdfsDelete(hdfsFS fs, const char* path, int recursive) {
   std::shared_ptr<const Control> control;
   Location loc;
   if (!begin_path_call(fs, "mutate", path, true, control, loc)) return -1;
+  if (!may_change_in_parent(*fs->core, *control, loc.path, ACCESS_WRITE | ACCESS_EXECUTE)) return -1;
   Op_Result r = delete_path(fs->core->cluster->layout(), loc.path, recursive != 0);
   if (r.ok()) return 0;
   // FileSystem.delete answering false (nothing deleted) is EIO in libhdfs.
@@ -254,6 +265,7 @@ int hdfsChown(hdfsFS fs, const char* path, const char* owner, const char* group)
   std::shared_ptr<const Control> control;
   Location loc;
   if (!begin_path_call(fs, "mutate", path, true, control, loc)) return -1;
+  if (!may_chown(*fs->core, *control, loc.path, owner, group)) return -1;
   return update_attrs(*fs->core, loc, [&](Attrs& a) {
     if (owner != nullptr) a.owner = owner;
     if (group != nullptr) a.group = group;
@@ -264,6 +276,7 @@ int hdfsChmod(hdfsFS fs, const char* path, short mode) {
   std::shared_ptr<const Control> control;
   Location loc;
   if (!begin_path_call(fs, "mutate", path, true, control, loc)) return -1;
+  if (!may_chmod(*fs->core, *control, loc.path)) return -1;
   return update_attrs(*fs->core, loc, [&](Attrs& a) { a.permission = mode & 07777; });
 }
 
@@ -271,6 +284,7 @@ int hdfsUtime(hdfsFS fs, const char* path, tTime mtime, tTime atime) {
   std::shared_ptr<const Control> control;
   Location loc;
   if (!begin_path_call(fs, "mutate", path, true, control, loc)) return -1;
+  if (!may_access(*fs->core, *control, loc.path, ACCESS_WRITE)) return -1;
   // -1 leaves a time unchanged.
   struct timespec times[2];
   times[0].tv_sec = atime;

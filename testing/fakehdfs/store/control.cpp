@@ -35,6 +35,7 @@ Control Control::from_json(const Json& j) {
     fault.error = static_cast<int>(f["error"].as_int(255));
     fault.flip_to = f["flip_to"].as_string();
     fault.delete_file = f["delete_file"].as_bool();
+    fault.hold = f["hold"].as_bool();
     c.faults.push_back(fault);
   }
   return c;
@@ -62,6 +63,7 @@ Json fault_to_json(const Fault& f) {
   j.set("error", f.error);
   if (!f.flip_to.empty()) j.set("flip_to", f.flip_to);
   if (f.delete_file) j.set("delete_file", true);
+  if (f.hold) j.set("hold", true);
   return j;
 }
 

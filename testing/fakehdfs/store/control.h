@@ -38,6 +38,9 @@ struct Fault {
   int error = 255;
   std::string flip_to;  // NameNode id that becomes active when the fault fires
   bool delete_file = false;
+  // Instead of failing, the call waits at that point until the test
+  // releases it (Fake_Cluster::wait_held / release), then goes on.
+  bool hold = false;
 };
 
 struct Control {

@@ -41,6 +41,8 @@ public:
   std::string snapshot_index_file() const { return dir_ + "/snapshots/index.json"; }
   std::string tree_root() const { return dir_ + "/tree"; }
   std::string meta_root() const { return dir_ + "/meta"; }
+  // Present while the call held by the hold fault `id` waits.
+  std::string held_marker(const std::string& id) const { return dir_ + "/held." + id; }
 
   // Local places of a live path: its data (file or directory), its
   // attribute file, and the directory holding its children's attribute files.

@@ -43,24 +43,37 @@ std::string group_of(const Cluster_Layout& layout, const Defaults& defaults, con
   return a.group.empty() ? defaults.group : a.group;
 }
 
+namespace {
+
+Op_Result not_a_directory(const Hdfs_Path& p, bool last) {
+  if (last)
+    return fail(EEXIST, "FileAlreadyExistsException", "Path is not a directory: " + p.str());
+  return fail(ENOTDIR, "ParentNotDirectoryException", "Parent path is not a directory: " + p.str());
+}
+
+}  // namespace
+
 Op_Result make_directories(const Cluster_Layout& layout, const Defaults& defaults,
-                           const Hdfs_Path& p, const std::string& owner) {
+                           const Hdfs_Path& p, const std::string& owner,
+                           const std::function<void(const Hdfs_Path&)>& before_create) {
   Hdfs_Path cur;
   for (size_t i = 0; i < p.parts.size(); ++i) {
     Hdfs_Path parent = cur;
     cur = cur.child(p.parts[i]);
+    bool const last = i + 1 == p.parts.size();
     std::string local = layout.live_data(cur);
     struct stat st;
     if (::stat(local.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) continue;
-      if (i + 1 == p.parts.size())
-        return fail(EEXIST, "FileAlreadyExistsException",
-                    "Path is not a directory: " + cur.str());
-      return fail(ENOTDIR, "ParentNotDirectoryException",
-                  "Parent path is not a directory: " + cur.str());
+      return not_a_directory(cur, last);
     }
-    if (::mkdir(local.c_str(), 0755) != 0 && errno != EEXIST)
-      return fail(kEinternal, "IOException", std::strerror(errno));
+    if (before_create) before_create(cur);
+    Cluster_Lock lock(layout.dir());
+    if (::mkdir(local.c_str(), 0755) != 0) {
+      if (errno != EEXIST) return fail(kEinternal, "IOException", std::strerror(errno));
+      if (::stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+      return not_a_directory(cur, last);
+    }
     Attrs a;
     a.owner = owner;
     a.group = group_of(layout, defaults, parent);

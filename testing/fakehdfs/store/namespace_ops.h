@@ -9,6 +9,7 @@
 #include "testing/fakehdfs/store/control.h"
 #include "testing/fakehdfs/store/layout.h"
 
+#include <functional>
 #include <string>
 
 namespace fakehdfs {
@@ -28,8 +29,13 @@ struct Op_Result {
 
 // mkdir -p of a live path; every directory created gets `owner` and its
 // parent's group. EEXIST when the path is a file, ENOTDIR when a parent is.
+// Each creation and its attributes are one change under the cluster lock; a
+// directory another made since it was found missing keeps the attributes
+// its creator (or a later chown) gave it. `before_create` is called for each
+// directory found missing, before it is created.
 Op_Result make_directories(const Cluster_Layout& layout, const Defaults& defaults,
-                           const Hdfs_Path& p, const std::string& owner);
+                           const Hdfs_Path& p, const std::string& owner,
+                           const std::function<void(const Hdfs_Path&)>& before_create = {});
 
 // Records the attributes of a file just created by `owner`: the parent's
 // group, the given replication and block size (0 = the cluster default).

@@ -116,6 +116,8 @@ TEST_F(Existing_Handler_Test, PoliciesDecideByExistenceAndTime)
       }
     }
   }
+  // A file that is not there yet is the ordinary case, not an error.
+  EXPECT_FALSE(log_.contains(LM_ERROR, "")) << log_.text();
 }
 
 TEST_F(Existing_Handler_Test, DirectoriesAndOverwriteLookNothingUp)

@@ -206,6 +206,13 @@ TEST_F(WebHDFS_Plain, PathsHdfsCannotHoldAreRefusedBeforeAnyRequest)
   ASSERT_TRUE(mgr_.ls("/a", entries));
   EXPECT_EQ(names(entries), (std::vector<std::string>{"..b", ".hidden", "b"}));
   EXPECT_TRUE(mgr_.rm("/a/..b", false));
+
+  // The NameNode answers "not deleted" both for an absent path and for
+  // the root it keeps: only the first is removed.
+  EXPECT_TRUE(mgr_.rm("/a/never", true));
+  EXPECT_FALSE(mgr_.rm("/", true));
+  EXPECT_TRUE(log_.contains(LM_ERROR, "WebHDFS did not remove /: the path is still there."));
+  EXPECT_TRUE(peers_.cluster().exists("/a/b"));
 }
 
 TEST_F(WebHDFS_Plain, QueriesCarryTheUserTheOpAndItsParameters)

@@ -147,6 +147,11 @@ Cluster_Info NameNode_Peer_Cluster::cluster_info(const std::string& id) const
   info.act_hdfs_rpc_api_port = static_cast<std::uint16_t>(cluster_->namenode(id).rpc_port);
   info.act_hdfs_rest_api_port = static_cast<std::uint16_t>(http_->port(id));
   info.act_hdfs_rest_api_ssl = transport_ == Transport::TLS;
+  for (const auto& nn : cluster_->namenodes()) {
+    Cluster_Host_Info host;
+    host.extract(namenode(nn.id));
+    info.namenodes.push_back(host);
+  }
   return info;
 }
 

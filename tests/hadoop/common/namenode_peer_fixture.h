@@ -60,7 +60,8 @@ public:
   json_spirit::Object namenode(const std::string& id) const;
   // {"uuid", "namenodes": [nn1, nn2, ...]}.
   json_spirit::Object record() const;
-  // The servant's cluster record with `id` as the active NameNode.
+  // The servant's cluster record with `id` as the active NameNode and
+  // every NameNode's record in its list.
   Cluster_Info cluster_info(const std::string& id) const;
 
   // Where the active-NameNode cache of this cluster lives.

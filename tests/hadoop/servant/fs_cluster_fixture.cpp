@@ -38,6 +38,15 @@ json_spirit::Object FS_Cluster::record() const
   return r;
 }
 
+std::string hold_first_snapshot_read(fakehdfs::Fake_Cluster& cluster, const std::string& dir)
+{
+  fakehdfs::Fault f;
+  f.op = "open";
+  f.path = dir + "/.snapshot";
+  f.hold = true;
+  return cluster.add_fault(f);
+}
+
 std::string fail_over_during(fakehdfs::Fake_Cluster& cluster, const std::string& op, std::int64_t after_bytes,
                              const std::string& to, const std::string& path)
 {

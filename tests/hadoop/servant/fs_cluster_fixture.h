@@ -38,6 +38,12 @@ private:
 std::string fail_over_during(fakehdfs::Fake_Cluster& cluster, const std::string& op, std::int64_t after_bytes,
                              const std::string& to, const std::string& path = std::string());
 
+// Holds the first file the writer opens below the snapshots of `dir` (a
+// snapshottable directory) until the test releases the returned fault id
+// (Fake_Cluster::wait_held / release): what the test does meanwhile happens
+// after the snapshot was taken and before any file was read.
+std::string hold_first_snapshot_read(fakehdfs::Fake_Cluster& cluster, const std::string& dir);
+
 }  // namespace fs_test
 
 #endif

@@ -97,6 +97,7 @@ TEST_F(FS_Handler_Peer, FailedOperationsAndUnknownOpsGetTheirCodeAndText)
     {Object{{"path", "/missing"}}, -32603, "Failed to list WebHDFS."},
     {Object{{"op", "mkdir"}, {"path", "/a"}}, -32603, "Unexpected operation 'mkdir'"},
     {Object{{"op", "rm"}, {"path", std::string("/a\0/x", 5)}}, -32602, "Invalid path"},
+    {Object{{"op", "rm"}, {"path", "/"}}, -32603, "Failed to remove on WebHDFS."},
     {Object{{"op", "rename"}, {"path", "/a"}, {"target_path", std::string("/b\0c", 4)}}, -32602, "Invalid path"},
     {Object{{"op", long_op}, {"path", "/a"}}, -32603, "Unexpected operation '" + long_op + "'"},
   };

@@ -233,6 +233,32 @@ TEST_F(Snapshot_Backup, CallbacksReadTheLiveTree)
   EXPECT_TRUE(log_.contains(LM_WARNING, "File not found that failed to open '/data/gone' and skip it."));
 }
 
+TEST_F(Snapshot_Backup, AFileDeletedWhileItIsReadIsSkipped)
+{
+  // The connection breaks in the middle of the file, which is gone when the
+  // reader opens it again to go on.
+  cluster().write_file("/data/f", std::string(1000, 'x'));
+  fakehdfs::Fault f;
+  f.op = "read";
+  f.path = "/data/f";
+  f.after_bytes = 100;
+  f.delete_file = true;
+  cluster().add_fault(f);
+  Job_Activity act{};
+  info_.max_seconds_retry = 30;
+  HDFS_Backup_Callback_Factory factory(info_, &act, HDFS_Snapshot_Manager_var(), true);
+  MTF::IBackup_Callback_var cb = factory.make();
+  ASSERT_TRUE(cb.get() != nullptr);
+  MTF::IFile_Reader_var r = cb->make_file_reader();
+  ASSERT_EQ(r->open("/data/f"), MTF::E_OK);
+  MTF::Buffer buf(100);
+  EXPECT_EQ(r->read(buf), MTF::E_OK);
+  EXPECT_EQ(buf.used_size(), 100u);
+  EXPECT_EQ(r->read(buf), MTF::E_SKIP);
+  r->close();
+  EXPECT_FALSE(cluster().exists("/data/f"));
+}
+
 TEST_F(Snapshot_Backup, CallbacksReadTheSnapshotUnderLiveNames)
 {
   cluster().write_file("/data/a/f", "before");

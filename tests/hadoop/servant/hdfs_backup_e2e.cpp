@@ -26,24 +26,19 @@ namespace {
 
 class Agent_Backup : public agent_e2e::Agent_Cluster {
 protected:
-  // Runs "hadoop.backup" in the background and calls `while_running` once
-  // the peer has created a snapshot (bounded wait); true when it was called.
-  bool backup_acting_after_snapshot(const Object& params, const std::function<void()>& while_running,
-                                    Agent_Run& run)
+  // Runs "hadoop.backup" of /data in the background and calls
+  // `while_held` while the writer's first read below the snapshot waits;
+  // true when it was called.
+  bool backup_acting_after_snapshot(const Object& params, const std::function<void()>& while_held, Agent_Run& run)
   {
-    std::size_t const before = ops("CREATESNAPSHOT");
+    std::string const hold = fs_test::hold_first_snapshot_read(fs_.cluster(), "/data");
     auto pending = std::async(std::launch::async, [&] { return agent("hadoop.backup", params); });
-    bool acted = false;
-    for (int i = 0; i < 6000 && !acted; ++i) {
-      if (ops("CREATESNAPSHOT") > before) {
-        while_running();
-        acted = true;
-      } else if (pending.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) {
-        break;
-      }
-    }
+    bool const held = fs_.cluster().wait_held(hold);
+    if (held)
+      while_held();
+    fs_.cluster().release(hold);
     run = pending.get();
-    return acted;
+    return held;
   }
 };
 
@@ -60,13 +55,10 @@ TEST_F(Agent_Backup, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTree)
     source += kv.second.size();
   }
   fs.allow_snapshot("/data");
-  // Slow RPC calls so that the change lands before the writer reads the file.
-  fs.set_rpc_option("latency_us", 60000);
 
   Agent_Run run;
   EXPECT_TRUE(backup_acting_after_snapshot(
       backup_params(true, 4), [&] { fs.write_file("/data/a/f", "after, and longer"); }, run));
-  fs.set_rpc_option("latency_us", 0);
   ASSERT_EQ(run.exit, 0) << run.err;
 
   ASSERT_EQ(run.out.get_obj().size(), 1u);
@@ -142,9 +134,7 @@ TEST_F(Agent_Backup, FailuresAnswerAsDocumentedAndLeaveNoSnapshot)
     c.arrange(p);
     Agent_Run run;
     if (c.cancel_after_snapshot) {
-      fs.set_rpc_option("latency_us", 60000);
       EXPECT_TRUE(backup_acting_after_snapshot(p, [&] { act_->state.store(JOB_STATE_CANCELING); }, run));
-      fs.set_rpc_option("latency_us", 0);
       EXPECT_LT(act_->progress.load(), 100);
     } else {
       run = agent("hadoop.backup", p);

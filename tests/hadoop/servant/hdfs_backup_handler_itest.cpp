@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -118,26 +119,19 @@ TEST_F(Backup_Handler_Peer, SnapshotBackupOverFourChannelsHoldsTheSnapshottedTre
   for (int i = 0; i < 8; ++i)
     fs.write_file("/data/d" + std::to_string(i % 3) + "/small" + std::to_string(i), std::string(100 + i, 'a' + i));
   fs.allow_snapshot("/data");
-  // Slow RPC calls so that the change below lands before the writer reads.
-  fs.set_rpc_option("latency_us", 60000);
 
-  std::atomic<bool> changed{false};
-  std::thread changer([&] {
-    for (int i = 0; i < 2000 && !changed; ++i) {
-      for (const auto& r : fs_.http().requests())
-        if (r.op == "CREATESNAPSHOT" && r.status == 200) {
-          fs.write_file("/data/a/f", "after, and longer");
-          changed = true;
-        }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
-  int const rc = handle(params(true, 4));
-  changer.join();
-  fs.set_rpc_option("latency_us", 0);
+  // The live file changes after the snapshot and before the writer reads.
+  std::string const hold = fs_test::hold_first_snapshot_read(fs, "/data");
+  int rc = -1;
+  std::thread backup([&] { rc = handle(params(true, 4)); });
+  bool const held = fs.wait_held(hold);
+  if (held)
+    fs.write_file("/data/a/f", "after, and longer");
+  fs.release(hold);
+  backup.join();
+  ASSERT_TRUE(held);
   ASSERT_GE(rc, 0);
   ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
-  EXPECT_TRUE(changed.load());
 
   Value const result = channel_.result();
   ASSERT_EQ(result.get_obj().size(), 1u);
@@ -200,6 +194,43 @@ TEST_F(Backup_Handler_Peer, FailuresAnswerAsDocumentedAndLeaveNoSnapshot)
 
   EXPECT_GE(ops("CREATESNAPSHOT"), 2u);
   EXPECT_EQ(ops("CREATESNAPSHOT"), ops("DELETESNAPSHOT"));
+}
+
+TEST_F(Backup_Handler_Peer, RefusedSnapshotsAndReservedBytesFailWithTheirAlerts)
+{
+  fs_.cluster().write_file("/data/a/f", "x");
+  fs_.cluster().allow_snapshot("/data");
+  fakehdfs::Namenode_Http_Peer::Refusal refused;
+  fakehdfs::Namenode_Http_Peer::Refusal refused_twice;  // the removal and its retry after rebinding
+  refused_twice.times = 2;
+  struct Case {
+    const char* what;
+    std::function<void(Object&)> arrange;
+    const char* message;
+    std::uint64_t alert;  // 0: none
+    const char* logged;
+  } const cases[] = {
+      {"snapshot refused", [&](Object&) { fs_.http().refuse("CREATESNAPSHOT", refused); },
+       "Failed to execute backup.", AGENT_HADOOP_ERROR_FAILED_TO_CREATE_SNAPSHOT, "Failed to create snapshot."},
+      {"removal refused", [&](Object&) { fs_.http().refuse("DELETESNAPSHOT", refused_twice); },
+       "Failed to execute backup.", AGENT_HADOOP_ERROR_FAILED_TO_DELETE_SNAPSHOT, "Failed to delete HDFS snapshot."},
+      {"fewer bytes left than reserved", [](Object& p) { p["storage_reserved_bytes"] = std::uint64_t(1) << 62; },
+       "Insufficient capacity.", 0, "Not enough hdfs storage for snapshot backup, user reserved bytes is"},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    Object p = params(true, 1);
+    c.arrange(p);
+    handle(p);
+    fs_.http().clear_refusals();
+    EXPECT_EQ(channel_.error_code(), -32603) << c.what;
+    EXPECT_EQ(channel_.error_message(), c.message) << c.what;
+    EXPECT_EQ(has_alert(c.alert), c.alert != 0) << c.what;
+    EXPECT_TRUE(log_.contains(LM_ERROR, c.logged)) << c.what << log_.text();
+  }
+  // The refused removal was tried once more when the manager went.
+  EXPECT_EQ(ops("CREATESNAPSHOT"), 1u);
+  EXPECT_EQ(ops("DELETESNAPSHOT"), 1u);
 }
 
 TEST_F(Backup_Handler_Peer, NameNodeFailoverMidFileKeepsTheBytes)

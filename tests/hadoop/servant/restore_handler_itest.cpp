@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,45 @@ TEST_F(Restore_Handler_Peer, SelectionRestoresOnlyWhatItNames)
   EXPECT_FALSE(fs_.cluster().exists(restored("/a/zero")));
 }
 
+TEST_F(Restore_Handler_Peer, RestoresOfNothingFailAndSelectionsThatMatchNothingAreNamed)
+{
+  std::string const absent = "{\"dir\": \"" + local("/absent") + "\"}";
+  struct Case {
+    const char* what;
+    Array select;
+    Object conversion;
+    const char* error;  // NULL: the restore succeeds
+    std::string warning;
+  } const cases[] = {
+      {"absent directory", Array{Object{{"dir", local("/absent")}}}, Object(),
+       "Nothing to restore: the selection matches no entry", absent},
+      {"one of two matches", Array{Object{{"file", local("/a/b/two")}}, Object{{"dir", local("/absent")}}},
+       Object(), nullptr, absent},
+      {"strip deeper than every path", Array(), Object{{"type", "strip"}, {"location", "/nothing"}, {"value", 100}},
+       "Nothing to restore: the path conversion leaves no entry", ""},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    Object p = params("/nothing");
+    if (!c.select.empty())
+      p["restore_select"] = c.select;
+    if (!c.conversion.empty())
+      p["path_converter_params"] = c.conversion;
+    handle(Value(p));
+    if (c.error != nullptr) {
+      EXPECT_EQ(channel_.error_message(), "Failed to execute restore.") << c.what;
+      EXPECT_TRUE(log_.contains(LM_ERROR, c.error)) << c.what << log_.text();
+    } else {
+      EXPECT_NE(channel_.response(), nullptr) << c.what << log_.text();
+    }
+    if (!c.warning.empty()) {
+      EXPECT_EQ(log_.count("Restore selection " + c.warning + " matches no entry"), 1u) << c.what << log_.text();
+    }
+    EXPECT_EQ(log_.count("Restore selection {\"file\""), 0u) << c.what;
+  }
+  EXPECT_FALSE(fs_.cluster().exists("/nothing" + local("/a/one")));
+}
+
 TEST_F(Restore_Handler_Peer, ConversionsPlaceEntriesWhereTheJobAsks)
 {
   // The set holds <src>/a/one, <src>/a/b/two and <src>/a/zero.
@@ -200,6 +240,69 @@ TEST_F(Restore_Handler_Peer, FailoverMidWriteKeepsTheBytes)
   ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
   EXPECT_EQ(fs_.cluster().read_file(restored("/a/one")), source_bytes("/a/one"));
   EXPECT_EQ(fs_.cluster().state("nn2"), "active");
+  // The writer that broke still held the file's lease: the append that
+  // resumed it was refused once while the NameNode recovered the lease.
+  EXPECT_EQ(fs_.cluster().counter("lease.recoveries"), 1);
+}
+
+// The cluster enforces HDFS's permissions, and the restore runs as `user`,
+// who is not its superuser, into `target`, a directory of that user's.
+Object restore_as(fs_test::FS_Cluster& fs, Object p, const std::string& user, const std::string& group,
+                  const std::string& target)
+{
+  fs.cluster().update_control([&](fakehdfs::Json& j) {
+    fakehdfs::Json security = j["security"];
+    security.set("permissions", true);
+    fakehdfs::Json groups = fakehdfs::Json::object();
+    fakehdfs::Json own = fakehdfs::Json::array();
+    own.push_back(group);
+    groups.set(user, own);
+    security.set("groups", groups);
+    j.set("security", security);
+  });
+  fs.cluster().make_dir(target, user);
+  Object cluster = p.at("cluster_info").get_obj();
+  Object active = cluster.at("active_namenode").get_obj();
+  active["hdfs_user"] = user;
+  cluster["active_namenode"] = active;
+  p["cluster_info"] = cluster;
+  return p;
+}
+
+TEST_F(Restore_Handler_Peer, AReadOnlyDirectoryKeepsItsFilesWhenItsOwnerRestoresIt)
+{
+  // The owner of the backed-up entries restores them without being the
+  // superuser: a directory's 0555 comes after its files were written.
+  ASSERT_EQ(::chmod(local("/a/b").c_str(), 0555), 0);
+  servant_test::Set_Place const place;
+  set_test::Backup_Options second;
+  second.last_seq = 1;
+  ASSERT_TRUE(env_.backup({env_.src}, second).ok);
+  const passwd* me = ::getpwuid(::getuid());
+  const group* my_group = ::getgrgid(::getgid());
+  ASSERT_NE(me, nullptr);
+  ASSERT_NE(my_group, nullptr);
+  Object p = servant_test::restore_request(fs_.record(), DEF_UUID, place, 2, "/mine");
+  handle(Value(restore_as(fs_, p, me->pw_name, my_group->gr_name, "/mine")));
+  ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
+  EXPECT_EQ(fs_.cluster().read_file(restored("/a/b/two", "/mine")), source_bytes("/a/b/two"));
+  EXPECT_EQ(status(restored("/a/b", "/mine")).permission, 0555);
+  EXPECT_EQ(status(restored("/a/b", "/mine")).owner, me->pw_name);
+}
+
+TEST_F(Restore_Handler_Peer, OwnersThatCannotBeGivenKeepTheModesAndAreReported)
+{
+  // Only the superuser gives entries to another user: restored by "alice",
+  // the files stay hers, with the modes they were backed up with.
+  handle(Value(restore_as(fs_, params("/alices"), "alice", "analysts", "/alices")));
+  ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
+  EXPECT_EQ(fs_.cluster().read_file(restored("/a/one", "/alices")), source_bytes("/a/one"));
+  fakehdfs::Entry_Status const one = status(restored("/a/one", "/alices"));
+  EXPECT_EQ(one.owner, "alice");
+  EXPECT_EQ(one.permission, 0640);
+  EXPECT_EQ(status(restored("/a/zero", "/alices")).permission, 0);
+  EXPECT_TRUE(log_.contains("Failed to set the attributes of '" + restored("/a/one", "/alices") + "'"))
+      << log_.text();
 }
 
 TEST_F(Restore_Handler_Peer, DamagedDataFailsTheRestoreAndNamesTheFile)

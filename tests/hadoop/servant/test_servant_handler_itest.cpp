@@ -67,6 +67,7 @@ TEST_F(Test_Servant_Peer, HdfsTestsFailAgainstADownNameNode)
   handle("test_hdfs_rpc", "/data");
   EXPECT_EQ(channel_.error_code(), -32603);
   EXPECT_EQ(channel_.error_message(), "Failed to test HDFS RPC connection.");
+  EXPECT_TRUE(log_.contains(LM_EMERGENCY, "callback is NULL"));
 }
 
 TEST_F(Test_Servant_Peer, HiveWithoutAClientNeverPasses)

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "host/file_backup/make_filter.h"
+#include "host/mtf/set_dir.h"
 #include "testing/localfs/tree_tools.h"
 #include "tests/host/mtf/set_test_env.h"
 #include "tests/support/log_capture.h"
@@ -207,6 +212,56 @@ TEST(Run_Faults, ExistingSetIsNeverReplaced)
   }
   ASSERT_TRUE(env.restore(env.dst));
   EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false).at("f0").substr(0, 11), "F 0644 1000");
+}
+
+// A set directory that cannot be synced after the files took their names
+// fails the run and takes the names back: the next run of the same
+// sequence number stores the set.
+TEST(Run_Faults, FailedDirectorySyncLeavesNothingTheNextRunTripsOver)
+{
+  Set_Test_Env env;
+  make_files(env, 3, 1000);
+  {
+    test_support::Log_Capture log;
+    MTF::Set_Dir::sync_call([](int) {
+      errno = EIO;
+      return -1;
+    });
+    bool const ok = env.backup({env.src}).ok;
+    MTF::Set_Dir::sync_call(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to sync backup set directory")) << log.text();
+  }
+  EXPECT_EQ(entries_in(env.set_dir()), 0u);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  ASSERT_TRUE(env.restore(env.dst));
+  EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false).size(), 3u);
+}
+
+// One large file moves the progress as its bytes are stored, not in steps
+// of whole files.
+TEST(Run_Faults, ProgressOfOneLargeFileMovesWithItsBytes)
+{
+  class Percents : public MTF::Event_Handler {
+  public:
+    int handle_progress(int percent, std::uint64_t, std::uint64_t, std::uint64_t) override
+    {
+      seen.push_back(percent);
+      return 0;
+    }
+    std::vector<int> seen;
+  };
+  Set_Test_Env env;
+  ASSERT_TRUE(localfs::write_file(env.src + "/big", 1u << 20, 5));
+  Percents* percents = new Percents;
+  MTF::Event_Handler_var handler(percents);
+  Backup_Options bo;
+  bo.buffer_size = 4096;  // 256 chunks
+  ASSERT_TRUE(env.backup({env.src}, new localfs::Local_Backup_Callback_Factory, handler, bo).ok);
+  std::set<int> const distinct(percents->seen.begin(), percents->seen.end());
+  EXPECT_GE(distinct.size(), 90u);
+  EXPECT_TRUE(std::is_sorted(percents->seen.begin(), percents->seen.end()));
+  EXPECT_EQ(percents->seen.back(), 100);
 }
 
 TEST(Run_Faults, MissingSourceFailsTheRun)

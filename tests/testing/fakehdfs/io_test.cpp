@@ -149,7 +149,12 @@ TEST_F(Fake_Hdfs_Test, WriteFaultPersistsOnlyTheBytesBeforeTheBreak) {
   EXPECT_EQ(cluster_->read_file("/out/f"), data.substr(0, 1000));
 
   // The resumption: reopen for append, learn the length, write the rest.
+  // The broken writer still holds the lease: the first append is refused
+  // while the NameNode recovers it.
   hdfsFS again = connected();
+  errno = 0;
+  EXPECT_EQ(lib.hdfsOpenFile(again, "/out/f", O_WRONLY | O_APPEND, 0, 0, 0), nullptr);
+  EXPECT_EQ(errno, FAKEHDFS_EINTERNAL);  // AlreadyBeingCreatedException
   f = lib.hdfsOpenFile(again, "/out/f", O_WRONLY | O_APPEND, 0, 0, 0);
   ASSERT_NE(f, nullptr);
   hdfsFileInfo* info = lib.hdfsGetPathInfo(again, "/out/f");
@@ -161,6 +166,7 @@ TEST_F(Fake_Hdfs_Test, WriteFaultPersistsOnlyTheBytesBeforeTheBreak) {
   EXPECT_EQ(cluster_->read_file("/out/f"), data);
   EXPECT_EQ(cluster_->counter("bytes.replayed"), 0);
   EXPECT_EQ(cluster_->counter("open.append"), 1);
+  EXPECT_EQ(cluster_->counter("lease.recoveries"), 1);
 }
 
 TEST_F(Fake_Hdfs_Test, UnacknowledgedBytesAreLostAndCountAsReplayedWhenWrittenAgain) {
@@ -183,6 +189,7 @@ TEST_F(Fake_Hdfs_Test, UnacknowledgedBytesAreLostAndCountAsReplayedWhenWrittenAg
   EXPECT_EQ(visible_length(*cluster_, "/out/f"), 8192);  // 908 accepted bytes lost
 
   hdfsFS again = connected();
+  EXPECT_EQ(lib.hdfsOpenFile(again, "/out/f", O_WRONLY | O_APPEND, 0, 0, 0), nullptr);  // lease recovery
   f = lib.hdfsOpenFile(again, "/out/f", O_WRONLY | O_APPEND, 0, 0, 0);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(lib.hdfsWrite(again, f, data.data() + 8192, 12000 - 8192), 12000 - 8192);
@@ -252,7 +259,7 @@ TEST_F(Fake_Hdfs_Test, CallFaultsFailTheNthCallAndMayDeleteTheFile) {
   EXPECT_EQ(errno, ENOENT);
 }
 
-TEST_F(Fake_Hdfs_Test, OneWriterPerFileUntilItsConnectionIsGone) {
+TEST_F(Fake_Hdfs_Test, OneWriterPerFileUntilItsLeaseIsRecovered) {
   hdfsFS first = connected();
   hdfsFS second = connected();
   hdfsFile w = lib.hdfsOpenFile(first, "/f", O_WRONLY, 0, 0, 0);
@@ -265,6 +272,9 @@ TEST_F(Fake_Hdfs_Test, OneWriterPerFileUntilItsConnectionIsGone) {
   brk.op = "flush";
   cluster_->add_fault(brk);
   EXPECT_EQ(lib.hdfsFlush(first, w), -1);  // breaks the first connection
+  errno = 0;
+  EXPECT_EQ(lib.hdfsOpenFile(second, "/f", O_WRONLY | O_APPEND, 0, 0, 0), nullptr);
+  EXPECT_EQ(errno, FAKEHDFS_EINTERNAL);  // refused while the lease is recovered
   hdfsFile w2 = lib.hdfsOpenFile(second, "/f", O_WRONLY | O_APPEND, 0, 0, 0);
   ASSERT_NE(w2, nullptr);  // the lease is recovered
   EXPECT_EQ(lib.hdfsWrite(first, w, "x", 1), -1);

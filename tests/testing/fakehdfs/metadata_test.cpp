@@ -3,6 +3,8 @@
 
 #include "tests/testing/fakehdfs/libhdfs_fixture.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -253,6 +255,76 @@ TEST_F(Fake_Hdfs_Test, PathFormsResolveLikeHdfs) {
 namespace fakehdfs_test {
 namespace {
 
+TEST_F(Fake_Hdfs_Test, PermissionsBindEveryUserButTheSuperuser) {
+  cluster_->update_control([](fakehdfs::Json& j) {
+    fakehdfs::Json security = j["security"];
+    security.set("permissions", true);
+    fakehdfs::Json groups = fakehdfs::Json::object();
+    fakehdfs::Json alices = fakehdfs::Json::array();
+    alices.push_back("analysts");
+    groups.set("alice", alices);
+    security.set("groups", groups);
+    j.set("security", security);
+  });
+  cluster_->make_dir("/hdfs_only");  // hdfs, 755
+  cluster_->write_file("/hdfs_only/f", "x");
+  cluster_->make_dir("/home/alice", "alice");
+  cluster_->write_file("/home/alice/mine", "x", "alice");
+  cluster_->make_dir("/closed");
+  fakehdfs::Attrs closed;
+  closed.permission = 0700;
+  cluster_->set_attrs("/closed", closed);
+  cluster_->write_file("/closed/f", "x");
+
+  hdfsFS alice = connected("nn1", "alice");
+  hdfsFS hdfs = connected("nn1", "hdfs");
+  struct Case {
+    const char* what;
+    std::function<int(hdfsFS)> call;
+    bool alice_may;
+  } const cases[] = {
+      {"read a 644 file", [&](hdfsFS fs) { return get(fs, "/hdfs_only/f", 16) == "x" ? 0 : -1; }, true},
+      {"create in another's 755 directory",
+       [&](hdfsFS fs) { return lib.hdfsCreateDirectory(fs, "/hdfs_only/d"); }, false},
+      {"create below its own directory",
+       [&](hdfsFS fs) { return lib.hdfsCreateDirectory(fs, "/home/alice/d/e"); }, true},
+      {"stat below a 700 directory",
+       [&](hdfsFS fs) {
+         hdfsFileInfo* i = lib.hdfsGetPathInfo(fs, "/closed/f");
+         lib.hdfsFreeFileInfo(i, 1);
+         return i != nullptr ? 0 : -1;
+       },
+       false},
+      {"give its file away", [&](hdfsFS fs) { return lib.hdfsChown(fs, "/home/alice/mine", "bob", nullptr); },
+       false},
+      {"change its file to one of its groups",
+       [&](hdfsFS fs) { return lib.hdfsChown(fs, "/home/alice/mine", nullptr, "analysts"); }, true},
+      {"chmod its own file", [&](hdfsFS fs) { return lib.hdfsChmod(fs, "/home/alice/mine", 0600); }, true},
+      {"chmod another's file", [&](hdfsFS fs) { return lib.hdfsChmod(fs, "/hdfs_only/f", 0600); }, false},
+      {"touch a file it may not write", [&](hdfsFS fs) { return lib.hdfsUtime(fs, "/hdfs_only/f", 1, 1); }, false},
+      {"append to another's file",
+       [&](hdfsFS fs) {
+         hdfsFile f = lib.hdfsOpenFile(fs, "/hdfs_only/f", O_WRONLY | O_APPEND, 0, 0, 0);
+         return f != nullptr ? lib.hdfsCloseFile(fs, f) : -1;
+       },
+       false},
+      {"delete in another's directory", [&](hdfsFS fs) { return lib.hdfsDelete(fs, "/hdfs_only/f", 0); }, false},
+  };
+  for (const auto& c : cases) {
+    errno = 0;
+    int const rc = c.call(alice);
+    EXPECT_EQ(rc == 0, c.alice_may) << c.what;
+    if (!c.alice_may) {
+      EXPECT_EQ(errno, EACCES) << c.what;
+    }
+  }
+  // The superuser passes every check.
+  for (const auto& c : cases) EXPECT_EQ(c.call(hdfs), 0) << c.what;
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/home/alice/mine", st));
+  EXPECT_EQ(st.owner, "bob");
+}
+
 TEST_F(Fake_Hdfs_Test, ConcurrentAttributeChangesAreNotLost) {
   cluster_->write_file("/f", "x");
   hdfsFS a = connected();
@@ -271,6 +343,34 @@ TEST_F(Fake_Hdfs_Test, ConcurrentAttributeChangesAreNotLost) {
   ASSERT_TRUE(cluster_->status("/f", st));
   EXPECT_EQ(st.owner, "u" + std::to_string(rounds));
   EXPECT_EQ(st.permission, 0400 + rounds % 64);
+}
+
+TEST_F(Fake_Hdfs_Test, ADirectoryMadeAndGivenAwayMeanwhileKeepsItsNewOwner) {
+  // alice's mkdir finds /d/x missing and waits there; meanwhile carol makes
+  // it and gives it to bob. alice's mkdir then succeeds and changes nothing.
+  cluster_->make_dir("/d");
+  fakehdfs::Fault f;
+  f.op = "mkdir";
+  f.path = "/d/x";
+  f.hold = true;
+  std::string const id = cluster_->add_fault(f);
+  hdfsFS alice = connected("nn1", "alice");
+  hdfsFS carol = connected("nn1", "carol");
+  int rc = -1;
+  std::thread mkdir([&] { rc = lib.hdfsCreateDirectory(alice, "/d/x"); });
+  bool const held = cluster_->wait_held(id);
+  if (held) {
+    EXPECT_EQ(lib.hdfsCreateDirectory(carol, "/d/x"), 0);
+    EXPECT_EQ(lib.hdfsChown(carol, "/d/x", "bob", nullptr), 0);
+  }
+  cluster_->release(id);
+  mkdir.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(rc, 0);
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/d/x", st));
+  EXPECT_EQ(st.owner, "bob");
+  EXPECT_TRUE(st.is_dir);
 }
 
 }  // namespace
