@@ -4,8 +4,7 @@
 
 #include <mutex>
 
-#include "host/conf/path_conf.h"
-#include "host/json/json_file.h"
+#include "host/agent/pool_info_lookup.h"
 
 namespace MTF {
 
@@ -14,33 +13,38 @@ namespace {
 std::mutex lookup_mutex;
 Pool_Lookup custom_lookup;
 
-bool lookup_in_table(const std::string& pool_uuid, const std::string&, Pool_Info& info)
+// The backup server's record, with the default retry budget of a run.
+bool lookup_at_backupd(const std::string& pool_uuid, const std::string& device_uuid, Pool_Info& info)
 {
-  std::string path = pool_table_path();
-  json_spirit::Value doc;
-  if (!load_json(path, doc, 0))
-    return false;
-  const json_spirit::Array* pools = nullptr;
-  if (doc.type() == json_spirit::obj_type)
-    pools = json_spirit::object_get_array(doc.get_obj(), "pools");
-  if (pools == nullptr) {
-    ACE_ERROR((LM_ERROR, "The pool table '%s' has no \"pools\" array.\n", path.c_str()));
-    return false;
-  }
-  for (const json_spirit::Value& v : *pools) {
-    if (v.type() != json_spirit::obj_type)
-      continue;
-    const json_spirit::Object& pool = v.get_obj();
-    const std::string* uuid = json_spirit::object_get_str(pool, "uuid");
-    if (uuid == nullptr || *uuid != pool_uuid)
-      continue;
-    info.uuid = *uuid;
-    json_spirit::object_get(pool, "name", info.name);
-    json_spirit::object_get(pool, "host_uuid", info.host_uuid);
-    json_spirit::object_get(pool, "url", info.url);
-    return true;
-  }
+  return get_pool_info(pool_uuid, device_uuid, info, false, 600, nullptr, true, nullptr, nullptr, false);
+}
+
+bool is_node_scheme(const std::string& scheme)
+{
+  for (const char* s : {"mtf", "mtfs", "v5t", "v5ts", "lanfree", "lanfrees"})
+    if (scheme == s)
+      return true;
   return false;
+}
+
+// The still encoded path of a url whose pool lives in a local directory:
+// file:// with an empty or "localhost" authority, or a storage node scheme
+// with any authority.
+bool local_pool_path(const std::string& url, std::string& path)
+{
+  std::size_t const sep = url.find("://");
+  if (sep == std::string::npos)
+    return false;
+  std::size_t const slash = url.find('/', sep + 3);
+  if (slash == std::string::npos)
+    return false;
+  std::string const scheme = url.substr(0, sep);
+  std::string const authority = url.substr(sep + 3, slash - sep - 3);
+  bool const local = scheme == "file" ? authority.empty() || authority == "localhost" : is_node_scheme(scheme);
+  if (!local)
+    return false;
+  path = url.substr(slash);
+  return true;
 }
 
 int hex_value(char c)
@@ -56,11 +60,6 @@ int hex_value(char c)
 
 }  // namespace
 
-std::string pool_table_path()
-{
-  return Path_Conf("/etc/opt/kelvora/vantrel3", false, "storage_pools.json", 0755).str();
-}
-
 void set_pool_lookup(Pool_Lookup lookup)
 {
   std::lock_guard<std::mutex> guard(lookup_mutex);
@@ -75,7 +74,7 @@ bool lookup_pool(const std::string& pool_uuid, const std::string& device_uuid, P
     lookup = custom_lookup;
   }
   bool found = lookup ? lookup(pool_uuid, device_uuid, info)
-                      : lookup_in_table(pool_uuid, device_uuid, info);
+                      : lookup_at_backupd(pool_uuid, device_uuid, info);
   if (!found)
     ACE_ERROR((LM_ERROR, "Storage pool '%s' is not found.\n", pool_uuid.c_str()));
   return found;
@@ -83,13 +82,8 @@ bool lookup_pool(const std::string& pool_uuid, const std::string& device_uuid, P
 
 bool pool_url_to_dir(const std::string& url, std::string& dir)
 {
-  static const std::string scheme = "file://";
-  if (url.compare(0, scheme.size(), scheme) != 0)
-    return false;
-  std::string rest = url.substr(scheme.size());
-  if (rest.compare(0, 9, "localhost") == 0)
-    rest.erase(0, 9);
-  if (rest.empty() || rest[0] != '/')
+  std::string rest;
+  if (!local_pool_path(url, rest))
     return false;
   std::string out;
   for (std::size_t i = 0; i < rest.size(); ++i) {

@@ -23,7 +23,7 @@ bool execute_hadoop_servant(const char* method, const json_spirit::Object& param
   request->method = method;
   request->params = json_spirit::Value(params);
 
-  Path_Conf const conf("/etc/opt/kelvora/vantrel3/$COMPONENT/servant", "hadoop", false, "svc.conf", 0750);
+  std::string const conf = hadoop_servant_conf();
   JSON_RPC_Object_var reply;
   {
     Servant servant("starter", conf.c_str(), nullptr, nullptr, "hadoop", log_msg_callback, 1);
@@ -47,4 +47,9 @@ bool execute_hadoop_servant(const char* method, const json_spirit::Object& param
                  static_cast<int>(res->type())));
       return false;
   }
+}
+
+std::string hadoop_servant_conf()
+{
+  return Path_Conf("/etc/opt/kelvora/vantrel3/$COMPONENT/servant", "hadoop", false, "svc.conf", 0750).str();
 }
