@@ -48,7 +48,11 @@ Agent_Cluster::~Agent_Cluster()
 
 agent_test::Agent_Run Agent_Cluster::agent(const std::string& method, const Object& params)
 {
-  return agent_test::run_agent_servant(root_.root(), method, params);
+  agent_test::Agent_Run run = agent_test::run_agent_servant(root_.root(), method, params);
+  // The requests carry the backup server's access key: it stays out of
+  // every log line of the agent and the servant (debug level included).
+  EXPECT_FALSE(run.logged(test_peers::SHARED_PEER_ACCESS_KEY)) << method;
+  return run;
 }
 
 Object Agent_Cluster::servant_env() const
