@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "host/agent/pool_info_lookup.h"
+#include "host/http/uri.h"
 
 namespace MTF {
 
@@ -27,37 +28,6 @@ bool is_node_scheme(const std::string& scheme)
   return false;
 }
 
-// The still encoded path of a url whose pool lives in a local directory:
-// file:// with an empty or "localhost" authority, or a storage node scheme
-// with any authority.
-bool local_pool_path(const std::string& url, std::string& path)
-{
-  std::size_t const sep = url.find("://");
-  if (sep == std::string::npos)
-    return false;
-  std::size_t const slash = url.find('/', sep + 3);
-  if (slash == std::string::npos)
-    return false;
-  std::string const scheme = url.substr(0, sep);
-  std::string const authority = url.substr(sep + 3, slash - sep - 3);
-  bool const local = scheme == "file" ? authority.empty() || authority == "localhost" : is_node_scheme(scheme);
-  if (!local)
-    return false;
-  path = url.substr(slash);
-  return true;
-}
-
-int hex_value(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void set_pool_lookup(Pool_Lookup lookup)
@@ -73,8 +43,7 @@ bool lookup_pool(const std::string& pool_uuid, const std::string& device_uuid, P
     std::lock_guard<std::mutex> guard(lookup_mutex);
     lookup = custom_lookup;
   }
-  bool found = lookup ? lookup(pool_uuid, device_uuid, info)
-                      : lookup_at_backupd(pool_uuid, device_uuid, info);
+  bool found = lookup ? lookup(pool_uuid, device_uuid, info) : lookup_at_backupd(pool_uuid, device_uuid, info);
   if (!found)
     ACE_ERROR((LM_ERROR, "Storage pool '%s' is not found.\n", pool_uuid.c_str()));
   return found;
@@ -82,25 +51,15 @@ bool lookup_pool(const std::string& pool_uuid, const std::string& device_uuid, P
 
 bool pool_url_to_dir(const std::string& url, std::string& dir)
 {
-  std::string rest;
-  if (!local_pool_path(url, rest))
+  URI uri;
+  if (!URI_Parser().parse(url, uri) || !uri.query().empty() || !uri.fragment().empty())
     return false;
-  std::string out;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] != '%') {
-      out.push_back(rest[i]);
-      continue;
-    }
-    if (i + 2 >= rest.size())
-      return false;
-    int hi = hex_value(rest[i + 1]);
-    int lo = hex_value(rest[i + 2]);
-    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
-      return false;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  dir.swap(out);
+  bool const local = uri.scheme() == "file" ? (uri.host().empty() || uri.host() == "localhost") && uri.port() == 0
+                                            : is_node_scheme(uri.scheme());
+  std::string path = uri.path(true);
+  if (!local || path.empty() || path[0] != '/')
+    return false;
+  dir.swap(path);
   return true;
 }
 
