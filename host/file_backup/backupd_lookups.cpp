@@ -20,6 +20,21 @@ void strings_of(const json_spirit::Object& attrs, const char* key, std::vector<s
         out.push_back(v.get_str());
 }
 
+// One object row of a view of the file module.
+bool read_file_view(const char* view, const json_spirit::Object& params, json_spirit::Object& row,
+                    int max_seconds_retry)
+{
+  json_spirit::Value answer;
+  if (!Catalog_Operator(-1, max_seconds_retry).get_view("file", view, params, &answer))
+    return false;
+  if (answer.type() != json_spirit::obj_type) {
+    ACE_ERROR((LM_ERROR, "%N:%l The catalog's '%s' is not an object.\n", view));
+    return false;
+  }
+  row = std::move(answer.get_obj());
+  return true;
+}
+
 }  // namespace
 
 bool is_merging(const std::string& pool_url, const std::string& pool_uuid, const std::string& minor_resource_id)
@@ -70,15 +85,32 @@ bool get_entries_from_backupd(const std::string& minor_resource_id, std::vector<
 bool get_last_instance_info(const std::string& minor_resource_id, const std::string& pool_uuid,
                             json_spirit::Object& row, int max_seconds_retry)
 {
-  json_spirit::Object params{{"minor_resource_id", minor_resource_id}, {"pool_uuid", pool_uuid}};
-  json_spirit::Value answer;
-  if (!Catalog_Operator(-1, max_seconds_retry).get_view("file", "last_instance", params, &answer))
+  return read_file_view("last_instance", {{"minor_resource_id", minor_resource_id}, {"pool_uuid", pool_uuid}}, row,
+                        max_seconds_retry);
+}
+
+bool get_backup_set(const std::string& catalog_id, json_spirit::Object& set, int max_seconds_retry)
+{
+  return read_file_view("backup_set", {{"uuid", catalog_id}}, set, max_seconds_retry);
+}
+
+bool get_incarnation(const std::string& minor_resource_id, const std::string& pool_uuid, std::uint32_t seq,
+                     std::uint32_t& incarnation, std::uint32_t& channels, std::string& uri, int max_seconds_retry)
+{
+  json_spirit::Object row;
+  if (!read_file_view("incarnation", {{"minor_resource_id", minor_resource_id}, {"pool_uuid", pool_uuid}, {"seq", seq}},
+                      row, max_seconds_retry))
     return false;
-  if (answer.type() != json_spirit::obj_type) {
-    ACE_ERROR((LM_ERROR, "%N:%l The last instance of '%s' is not an object.\n", minor_resource_id.c_str()));
+  unsigned int first_seq = 0, first_channels = 0;
+  std::string first_uri;
+  if (!json_spirit::object_get(row, "seq", first_seq) || !json_spirit::object_get(row, "channels", first_channels) ||
+      !json_spirit::object_get(row, "uri", first_uri)) {
+    ACE_ERROR((LM_ERROR, "%N:%l The incarnation of seq %u of '%s' is incomplete.\n", seq, minor_resource_id.c_str()));
     return false;
   }
-  row = std::move(answer.get_obj());
+  incarnation = first_seq;
+  channels = first_channels;
+  uri.swap(first_uri);
   return true;
 }
 

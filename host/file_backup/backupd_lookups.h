@@ -5,6 +5,7 @@
 // pool is merging the resource's data, which entries the minor resource
 // protects, and what the previous backup of it left in the catalog.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,17 @@ bool get_entries_from_backupd(const std::string& minor_resource_id, Strings& ent
 // when there is none or the catalog cannot be read; `row` is untouched.
 bool get_last_instance_info(const std::string& minor_resource_id, const std::string& pool_uuid,
                             json_spirit::Object& row, int max_seconds_retry);
+
+// The committed set named by `catalog_id` (its uuid or its catalog number),
+// from the catalog view "backup_set", into `set`. False when there is none
+// or the catalog cannot be read; `set` is untouched.
+bool get_backup_set(const std::string& catalog_id, json_spirit::Object& set, int max_seconds_retry);
+
+// The full set that opened the chain of the file set of `seq` (catalog view
+// "incarnation"): its seq as the incarnation, its channels and its uri.
+// False when the catalog has no such set; the outputs are then untouched.
+bool get_incarnation(const std::string& minor_resource_id, const std::string& pool_uuid, std::uint32_t seq,
+                     std::uint32_t& incarnation, std::uint32_t& channels, std::string& uri, int max_seconds_retry);
 
 }  // namespace file_backup
 

@@ -15,7 +15,8 @@ JSON-RPC methods:
       last_instance {minor_resource_id, pool_uuid}  the newest set (object)
       incarnation   {minor_resource_id, pool_uuid, seq}  {"seq", "channels",
                     "uri"} of the full set that opened the chain
-      backup_set    {uuid}  the set (object)
+      backup_set    {uuid}  the set (object) by its uuid or catalog number,
+                    whatever its module
       restore       {uuid}  the chain from its full set to it (array)
       backup_file   {set_uuid, database}  Hive dump files (array)
       snapshot_table {set_uuid, namespace, [tablename]}  HBase snapshots (array)
@@ -169,7 +170,8 @@ class Catalog:
             full = self.one("uuid = ?", (s.get("incarnation", ""),), "incarnation")
             return {"seq": full["seq"], "channels": full["channels"], "uri": full.get("uri", "")}
         if view == "backup_set":
-            return self.one("module = ? AND uuid = ?", (module, str(p.get("uuid"))), "backup set")
+            key = str(p.get("uuid"))
+            return self.one("uuid = ? OR CAST(catalog_id AS TEXT) = ?", (key, key), "backup set")
         if view == "restore":
             return self.chain(self.one("module = ? AND uuid = ?", (module, str(p.get("uuid"))), "backup set"))
         if view == "backup_file" and module == "hive":

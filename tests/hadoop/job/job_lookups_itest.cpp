@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "backup_set/backup_set_storage_selector.h"
 #include "hadoop/job/backup_set_commit.h"
 #include "hadoop/job/cluster_info.h"
 #include "hadoop/job/hadoop_minor_resource.h"
 #include "hadoop/job/last_instance.h"
 #include "hadoop/job/utils.h"
 #include "host/catalog/catalog_operator.h"
+#include "host/file_backup/backupd_lookups.h"
 #include "host/file_backup/file_catalog.h"
 #include "host/json/json_text.h"
 #include "tests/hadoop/common/backupd_peer_fixture.h"
@@ -199,11 +201,30 @@ TEST_F(Catalog, FullThenIncrementalChain)
   EXPECT_EQ(last.incarnation, "act-1");
   EXPECT_FALSE(last.snapshot);
 
+  std::uint32_t incarnation = 0, channels = 0;
+  std::string uri;
+  ASSERT_TRUE(file_backup::get_incarnation("m-1", pool_uuid(), 2, incarnation, channels, uri, 2));
+  EXPECT_EQ(incarnation, 1u);
+  EXPECT_EQ(channels, 3u);
+  EXPECT_EQ(uri, "h/m-1/act-1");
+  {
+    test_support::Log_Capture log;
+    EXPECT_FALSE(file_backup::get_incarnation("m-1", pool_uuid(), 9, incarnation, channels, uri, 2));
+    EXPECT_EQ(incarnation, 1u);
+  }
+
+  // A restore finds the set by its uuid or its catalog number, and reads it
+  // from the storage the backup wrote.
+  Object by_uuid, by_number;
+  ASSERT_TRUE(file_backup::get_backup_set("act-2", by_uuid, 2));
+  ASSERT_TRUE(file_backup::get_backup_set(std::to_string(by_uuid.at("catalog_id").get_int64()), by_number, 2));
+  EXPECT_EQ(text(Value(by_uuid)), text(Value(by_number)));
+  EXPECT_EQ(Backup_Set_Storage_Selector(by_uuid.at("storages").get_array(), Backup_Set_Storage_Selector::M_SOURCE)
+                .pool_uuid(),
+            pool_uuid());
+  EXPECT_EQ(by_uuid.at("parents").get_array().size(), 1u);
+
   Catalog_Operator op(-1, 2);
-  Value incarnation;
-  ASSERT_TRUE(op.get_view("file", "incarnation",
-                          Object{{"minor_resource_id", "m-1"}, {"pool_uuid", pool_uuid()}, {"seq", 2}}, &incarnation));
-  EXPECT_EQ(text(incarnation), R"({"channels":3,"seq":1,"uri":"h/m-1/act-1"})");
   Value chain;
   ASSERT_TRUE(op.get_view("file", "restore", Object{{"uuid", "act-2"}}, &chain));
   ASSERT_EQ(chain.get_array().size(), 2u);
