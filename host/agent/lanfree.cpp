@@ -1,6 +1,6 @@
 #include "host/agent/lanfree.h"
 
-#include <ace/Log_Msg.h>
+#include <new>
 
 #include "host/agent/global_json_rpc.h"
 
@@ -10,10 +10,8 @@ std::unique_ptr<Client_IO_Ex> prepare_lanfree(const std::string& pool_url, const
   json_spirit::Object params{{"url", pool_url}, {"uri", uri}, {"backup", for_backup}};
   json_spirit::Value answer;
   if (!global_json_rpc("lanfree.prepare", json_spirit::Value(std::move(params)), -1, answer, json_spirit::obj_type,
-                       -1)) {
-    ACE_ERROR((LM_ERROR, "%N:%l No LAN-free session for '%s'.\n", uri.c_str()));
+                       -1))
     return nullptr;
-  }
   if (const json_spirit::Object* extra = json_spirit::object_get_object(answer.get_obj(), "extra_options"))
     for (const auto& member : *extra)
       if (member.second.type() == json_spirit::str_type)

@@ -29,7 +29,8 @@ private:
 // id) in the pool at `pool_url` and adds the session's options to
 // `options.extra_options` (existing names keep their values). `for_backup`
 // tells a writing run from a reading one; `reserved` must be null. An empty
-// pointer (logged) when the server refuses or cannot be reached.
+// pointer when the server refuses or cannot be reached (the JSON-RPC call's
+// log line names the failure).
 std::unique_ptr<Client_IO_Ex> prepare_lanfree(const std::string& pool_url, const std::string& uri,
                                               Client_IO_Base::Options& options, bool for_backup, void* reserved);
 

@@ -11,10 +11,8 @@ bool get_pool_info(const std::string& pool_uuid, const std::string& device_uuid,
   json_spirit::Object params{{"pool_uuid", pool_uuid}, {"device_uuid", device_uuid}};
   json_spirit::Value answer;
   if (!global_json_rpc("pool.query", json_spirit::Value(std::move(params)), -1, answer, json_spirit::obj_type,
-                       Catalog_Operator::retries_within(-1, max_seconds_retry))) {
-    ACE_ERROR((LM_ERROR, "%N:%l The backup server gave no record of pool '%s'.\n", pool_uuid.c_str()));
+                       Catalog_Operator::retries_within(-1, max_seconds_retry)))
     return false;
-  }
   const json_spirit::Object& record = answer.get_obj();
   Pool_Info found;
   found.uuid = pool_uuid;

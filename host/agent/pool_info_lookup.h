@@ -17,8 +17,9 @@
 // other arguments are accepted for the callers' sake and change nothing
 // here: this host keeps no pool cache (`refresh`), has one device per pool
 // (`need_device`), no tenants (`tenant_uuid`, `host_uuid`) and no S3 pools
-// (`with_s3`). False (logged) when the server does not know the pool or
-// cannot be reached.
+// (`with_s3`). False when the server does not know the pool or cannot be
+// reached (the JSON-RPC call's log line names the failure), or its record
+// has no url (logged).
 bool get_pool_info(const std::string& pool_uuid, const std::string& device_uuid, Pool_Info& info, bool refresh,
                    int max_seconds_retry, json_spirit::Object* raw, bool need_device, const char* tenant_uuid,
                    const char* host_uuid, bool with_s3);

@@ -36,7 +36,8 @@ bool Upstream_JSON_RESTful_Client::get(const HTTP_Request& request, json_spirit:
                                                          TIMEOUT_SECONDS, TIMEOUT_SECONDS, TIMEOUT_SECONDS, 0));
   if (client->get(authenticated, reply))
     return true;
-  ACE_ERROR((LM_ERROR, "%N:%l GET %s failed at the backup server (HTTP status %d).\n", request.uri().c_str(),
+  // The caller logs the failure; the status is detail for debugging.
+  ACE_DEBUG((LM_DEBUG, "%N:%l GET %s failed at the backup server (HTTP status %d).\n", request.uri().c_str(),
              client->status()));
   return false;
 }

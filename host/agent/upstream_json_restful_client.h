@@ -20,8 +20,9 @@ class Upstream_JSON_RESTful_Client {
 public:
   static Upstream_JSON_RESTful_Client* instance();
 
-  // GET; a 2xx JSON answer is parsed into `*reply`. False (logged with the
-  // path and the status, never a header or the answer) otherwise.
+  // GET; a 2xx JSON answer is parsed into `*reply`. False otherwise, for
+  // the caller to log (a debug line gives the path and the status, never a
+  // header or the answer).
   bool get(const HTTP_Request& request, json_spirit::Value* reply);
 
 private:

@@ -1,7 +1,5 @@
 #include "host/catalog/catalog_operator.h"
 
-#include <ace/Log_Msg.h>
-
 #include "host/agent/global_json_rpc.h"
 #include "lumo/check.h"
 
@@ -30,10 +28,8 @@ bool Catalog_Operator::get_view(const char* module, const char* view, const json
   json_spirit::Object call{{"module", module}, {"view", view}, {"params", params}};
   json_spirit::Value answer;
   if (!global_json_rpc("catalog.view", json_spirit::Value(std::move(call)), -1, answer, json_spirit::null_type,
-                       retries_)) {
-    ACE_ERROR((LM_ERROR, "%N:%l Failed to read the catalog view '%s' of '%s'.\n", view, module));
+                       retries_))
     return false;
-  }
   *result = std::move(answer);
   return true;
 }
@@ -44,10 +40,6 @@ bool Catalog_Operator::commit(const Backup_Set& set, bool online)
   set.dump(record);
   json_spirit::Object call{{"module", set.module()}, {"backup_set", std::move(record)}, {"online", online}};
   json_spirit::Value answer;
-  if (!global_json_rpc("catalog.commit", json_spirit::Value(std::move(call)), -1, answer, json_spirit::obj_type,
-                       retries_)) {
-    ACE_ERROR((LM_ERROR, "%N:%l The catalog did not store backup set '%s'.\n", set.uuid.c_str()));
-    return false;
-  }
-  return true;
+  return global_json_rpc("catalog.commit", json_spirit::Value(std::move(call)), -1, answer, json_spirit::obj_type,
+                         retries_);
 }

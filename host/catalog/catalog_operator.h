@@ -23,8 +23,9 @@ public:
   Catalog_Operator(int retry_count, int max_seconds_retry);
 
   // The answer of view `view` of `module` for `params` into `*result`.
-  // False (logged, without params or answer) when the server refuses or
-  // cannot be reached; `*result` is then untouched.
+  // False when the server refuses or cannot be reached (the JSON-RPC call's
+  // log line names the failure, never params or answer); `*result` is then
+  // untouched.
   bool get_view(const char* module, const char* view, const json_spirit::Object& params, json_spirit::Value* result);
 
   // Stores `set` under its kind's module; `online` makes it available for

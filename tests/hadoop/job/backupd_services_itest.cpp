@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/agent/global_json_rpc.h"
 #include "host/agent/lanfree.h"
 #include "host/agent/pool_info_lookup.h"
 #include "host/file_backup/backupd_lookups.h"
@@ -91,6 +92,18 @@ TEST_F(Backupd_Services, LanfreeSessionFillsTheOptions)
   Client_IO_Base::Options refused;
   EXPECT_FALSE(prepare_lanfree("lanfree://node/p", "host-1/m-1", refused, true, nullptr));
   EXPECT_TRUE(refused.extra_options.empty());
+}
+
+// Job alerts the agent forwards are kept in order for the tests to read.
+TEST_F(Backupd_Services, AlertSinkKeepsWhatIsSent)
+{
+  json_spirit::Object alert{{"job", "def-1"}, {"level", 7}, {"id", 8070450745922551809ull}, {"params", Value()}};
+  Value answer;
+  ASSERT_TRUE(global_json_rpc("job.alert", Value(alert), -1, answer, json_spirit::obj_type, -1));
+  Value const state = peer().state();
+  const json_spirit::Array& alerts = state.get_obj().at("alerts").get_array();
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back().get_obj().at("id").get_uint64(), 8070450745922551809ull);
 }
 
 }  // namespace
