@@ -260,10 +260,59 @@ TEST_F(Catalog, LastInstanceBySourceName)
   EXPECT_FALSE(hadoop::get_last_instance_info("HBase", "m-2", pool_uuid(), 2, other));
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to get 'last_instance' of 'hbase'.")) << log.text();
 
-  Value files;
-  ASSERT_TRUE(Catalog_Operator(-1, 2).get_view("hive", "backup_file",
-                                               Object{{"set_uuid", "act-h"}, {"database", "sales"}}, &files));
-  EXPECT_EQ(text(files), R"([{"database":"sales","dump_dir_path":"/dump/1","origin_location_path":"/warehouse/sales.db"}])");
+  Hive_Backup_Set::Hive_Backup_File file;
+  ASSERT_TRUE(get_hive_backup_file("act-h", "sales", 1, 2, file));
+  EXPECT_EQ(file.dump_dir_path, "/dump/1");
+  EXPECT_EQ(file.origin_location_path, "/warehouse/sales.db");
+  EXPECT_FALSE(get_hive_backup_file("act-h", "other", 1, 2, file));
+  EXPECT_TRUE(log.contains(LM_EMERGENCY, "files is empty")) << log.text();
+}
+
+// The restore side's reads of what Hive and HBase backups committed.
+TEST_F(Catalog, RestoreReadsOfHiveAndHBaseSets)
+{
+  HBase_Backup_Set hbase;
+  ASSERT_TRUE(build_hbase_catalog(written_set("act-b", "m-4", 3, 2), hbase));
+  hadoop::stamp_backup_set(hbase, run("act-b", true));
+  hbase.snapshot_tables.push_back({"ns1", "t1", "s1", "/exp/s1", "2026-01-01"});
+  hbase.snapshot_tables.push_back({"ns1", "t2", "s2", "/exp/s2", "2026-01-02"});
+  hbase.snapshot_tables.push_back({"ns2", "t3", "s3", "/exp/s3", "2026-01-03"});
+  ASSERT_TRUE(hadoop::commit_backup_set(hbase, run("act-b", true)));
+
+  json_spirit::Array rows;
+  ASSERT_TRUE(get_hadoop_backup_sets("act-b", "hbase", "restore", 2, rows));
+  ASSERT_EQ(rows.size(), 1u);
+  HBase_Backup_Set back;
+  ASSERT_TRUE(back.load(rows[0]));
+  EXPECT_EQ(back.snapshot_tables.size(), 3u);
+
+  std::vector<HBase_Backup_Set::Snapshot_Table> tables{{}};
+  ASSERT_TRUE(get_hbase_snapshot_tables("act-b", "ns1", "", 2, tables));
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[1].snapshot_location_path, "/exp/s2");
+  HBase_Backup_Set::Snapshot_Table one;
+  ASSERT_TRUE(get_hbase_snapshot_table("act-b", "ns1", "t2", 1, 2, one));
+  EXPECT_EQ(one.snapshot, "s2");
+
+  std::uint32_t incarnation = 7, channels = 7;
+  std::string uri;
+  ASSERT_TRUE(get_hadoop_incarnation("hbase", "incarnation", "m-4", pool_uuid(), 3, 2, incarnation, channels, uri));
+  EXPECT_EQ(incarnation, 3u);
+  EXPECT_EQ(channels, 2u);
+  EXPECT_EQ(uri, "h/m-4/act-b");
+
+  test_support::Log_Capture log;
+  EXPECT_FALSE(get_hbase_snapshot_tables("act-b", "ns9", "", 2, tables));
+  EXPECT_TRUE(log.contains(LM_EMERGENCY, "results is empty")) << log.text();
+  EXPECT_EQ(tables.size(), 2u);
+  EXPECT_FALSE(get_hbase_snapshot_tables("act-b", "", "", 2, tables));
+  EXPECT_TRUE(log.contains(LM_EMERGENCY, "hbase_namespace is empty")) << log.text();
+  peer().clear_requests();
+  EXPECT_FALSE(get_hadoop_backup_sets("", "hbase", "restore", 2, rows));
+  EXPECT_TRUE(peer().requests().empty());
+  Hive_Backup_Set::Hive_Backup_File file;
+  EXPECT_FALSE(get_hive_backup_file("act-b", "sales", 0, 2, file));
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to get hive backup file 'act-b'.")) << log.text();
 }
 
 // The catalog keeps only sets whose pieces are the files in the pool, and a
