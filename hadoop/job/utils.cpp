@@ -65,6 +65,27 @@ void read_snapshot_table(const json_spirit::Object& row, HBase_Backup_Set::Snaps
       "snapshot_create_time", table.snapshot_create_time);
 }
 
+const char* const SNAPSHOT_TABLE_UNREADABLE = "Failed to parse HBase snapshot table: %s.\n";
+
+// Appends each object row, read by `read`, to `out`; false (logged with
+// `failure`, a format taking the reason) at the first row that cannot be
+// read, the rows before it appended.
+template <typename Record, typename Read>
+bool append_records(const json_spirit::Array& rows, Read read, std::vector<Record>& out, const char* failure)
+{
+  try {
+    for (const json_spirit::Object& row : rows | json_spirit::get_obj) {
+      Record record;
+      read(row, record);
+      out.push_back(std::move(record));
+    }
+  } catch (const std::exception& e) {
+    ACE_ERROR((LM_ERROR, failure, e.what()));
+    return false;
+  }
+  return true;
+}
+
 // The non-empty array of snapshot-table rows of one namespace.
 bool read_snapshot_rows(const std::string& set_uuid, const std::string& hbase_namespace, const std::string& table,
                         int retry_count, int max_seconds_retry, json_spirit::Value& result)
@@ -154,17 +175,7 @@ bool get_hive_backup_file(const std::string& set_uuid, const std::string& databa
   json_spirit::Array rows;
   if (!get_hive_backup_file(set_uuid, database, retry_count, max_seconds_retry, rows))
     return false;
-  try {
-    for (const json_spirit::Object& row : rows | json_spirit::get_obj) {
-      Hive_Backup_Set::Hive_Backup_File file;
-      read_hive_file(row, file);
-      files.push_back(std::move(file));
-    }
-  } catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, "Failed to parse Hive backup file: %s.\n", e.what()));
-    return false;
-  }
-  return true;
+  return append_records(rows, read_hive_file, files, "Failed to parse Hive backup file: %s.\n");
 }
 
 bool get_hive_backup_file(const std::string& set_uuid, const std::string& database, int retry_count,
@@ -187,17 +198,7 @@ bool get_hbase_snapshot_tables(const std::string& set_uuid, const std::string& h
     return false;
   tables.clear();
   tables.reserve(result.get_array().size());
-  try {
-    for (const json_spirit::Object& row : result.get_array() | json_spirit::get_obj) {
-      HBase_Backup_Set::Snapshot_Table t;
-      read_snapshot_table(row, t);
-      tables.push_back(std::move(t));
-    }
-  } catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, "Failed to parse HBase snapshot table: %s.\n", e.what()));
-    return false;
-  }
-  return true;
+  return append_records(result.get_array(), read_snapshot_table, tables, SNAPSHOT_TABLE_UNREADABLE);
 }
 
 bool get_hbase_snapshot_table(const std::string& set_uuid, const std::string& hbase_namespace,
@@ -215,7 +216,7 @@ bool get_hbase_snapshot_table(const std::string& set_uuid, const std::string& hb
   try {
     read_snapshot_table(first.get_obj(), table_out);
   } catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, "Failed to parse HBase snapshot table: %s.\n", e.what()));
+    ACE_ERROR((LM_ERROR, SNAPSHOT_TABLE_UNREADABLE, e.what()));
     return false;
   }
   return true;
