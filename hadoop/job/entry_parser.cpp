@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/http/uri.h"
+#include "host/util/uri.h"
 #include "lumo/check.h"
 
 namespace hadoop {

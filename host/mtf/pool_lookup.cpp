@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "host/agent/pool_info_lookup.h"
-#include "host/http/uri.h"
+#include "host/util/uri.h"
 
 namespace MTF {
 
@@ -52,9 +52,9 @@ bool lookup_pool(const std::string& pool_uuid, const std::string& device_uuid, P
 bool pool_url_to_dir(const std::string& url, std::string& dir)
 {
   URI uri;
-  if (!URI_Parser().parse(url, uri) || !uri.query().empty() || !uri.fragment().empty())
+  if (!URI_Parser::parse(url, uri) || !uri.query().empty() || !uri.fragment().empty())
     return false;
-  bool const local = uri.scheme() == "file" ? (uri.host().empty() || uri.host() == "localhost") && uri.port() == 0
+  bool const local = uri.scheme() == "file" ? uri.authority().empty() || uri.authority() == "localhost"
                                             : is_node_scheme(uri.scheme());
   std::string path = uri.path(true);
   if (!local || path.empty() || path[0] != '/')

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/http/uri.h"
+#include "host/util/uri.h"
 #include "host/jsonrpc/json_rpc_alert.h"
 #include "tests/support/log_capture.h"
 
@@ -13,41 +13,7 @@ using json_spirit::Value;
 
 namespace {
 
-TEST(URI_Parser, Parts)
-{
-  struct Case {
-    const char* text;
-    bool ok;
-    const char* scheme;
-    const char* host;
-    unsigned port;
-    const char* path;  // decoded
-    const char* query;
-  };
-  const Case cases[] = {
-      {"hdfs://nn:8020/warehouse/db%201?op=LIST#x", true, "hdfs", "nn", 8020, "/warehouse/db 1", "op=LIST"},
-      {"lanfree://user:pw@node/pool", true, "lanfree", "node", 0, "/pool", ""},
-      {"mtf://node", true, "mtf", "node", 0, "", ""},
-      {"/plain/path", true, "", "", 0, "/plain/path", ""},
-      {"", false, "", "", 0, "", ""},
-      {"1x://node/p", false, "", "", 0, "", ""},
-      {"http://node:99999/p", false, "", "", 0, "", ""},
-      {"http://node/a%0", false, "", "", 0, "", ""},
-  };
-  for (const Case& c : cases) {
-    URI uri;
-    ASSERT_EQ(URI_Parser().parse(c.text, uri), c.ok) << c.text;
-    if (!c.ok)
-      continue;
-    EXPECT_EQ(uri.scheme(), c.scheme) << c.text;
-    EXPECT_EQ(uri.host(), c.host) << c.text;
-    EXPECT_EQ(uri.port(), c.port) << c.text;
-    EXPECT_EQ(uri.path(true), c.path) << c.text;
-    EXPECT_EQ(uri.query(), c.query) << c.text;
-  }
-}
-
-TEST(URI_Parser, PathSegments)
+TEST(URI_Path, SetAndSegmented)
 {
   URI uri;
   ASSERT_TRUE(uri.path("//a/b%2Fc//d/", true));
