@@ -65,6 +65,24 @@ void read_snapshot_table(const json_spirit::Object& row, HBase_Backup_Set::Snaps
       "snapshot_create_time", table.snapshot_create_time);
 }
 
+// The array answer of a view into `rows`. A failed read is logged with
+// `failure`, a format taking `id`; another kind of answer fails the check.
+bool read_array_view(Catalog_Operator&& op, const char* module, const char* view, const json_spirit::Object& params,
+                     const char* failure, const char* id, json_spirit::Array& rows)
+{
+  json_spirit::Value result;
+  if (!op.get_view(module, view, params, &result)) {
+    ACE_ERROR((LM_ERROR, failure, id));
+    return false;
+  }
+  if (result.type() != json_spirit::array_type) {
+    ACE_ERROR((LM_EMERGENCY, "Unexpected error in hadoop/job/utils:%d, result is not array!\n", __LINE__));
+    return false;
+  }
+  rows = std::move(result.get_array());
+  return true;
+}
+
 const char* const SNAPSHOT_TABLE_UNREADABLE = "Failed to parse HBase snapshot table: %s.\n";
 
 // Appends each object row, read by `read`, to `out`; false (logged with
@@ -115,17 +133,8 @@ bool get_hadoop_backup_sets(const char* uuid, const char* module, const char* vi
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(uuid, false);
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(module, false);
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(view, false);
-  json_spirit::Value result;
-  if (!Catalog_Operator(-1, max_seconds_retry).get_view(module, view, json_spirit::Object{{"uuid", uuid}}, &result)) {
-    ACE_ERROR((LM_ERROR, "Failed to get backup sets of catalog '%s'.\n", uuid));
-    return false;
-  }
-  if (result.type() != json_spirit::array_type) {
-    ACE_ERROR((LM_EMERGENCY, "Unexpected error in hadoop/job/utils:%d, result is not array!\n", __LINE__));
-    return false;
-  }
-  rows = std::move(result.get_array());
-  return true;
+  return read_array_view(Catalog_Operator(-1, max_seconds_retry), module, view, json_spirit::Object{{"uuid", uuid}},
+                         "Failed to get backup sets of catalog '%s'.\n", uuid, rows);
 }
 
 bool get_hadoop_incarnation(const char* module, const char* view, const std::string& minor_resource_id,
@@ -155,18 +164,9 @@ bool get_hadoop_incarnation(const char* module, const char* view, const std::str
 bool get_hive_backup_file(const std::string& set_uuid, const std::string& database, int retry_count,
                           int max_seconds_retry, json_spirit::Array& rows)
 {
-  json_spirit::Object params{{"set_uuid", set_uuid}, {"database", database}};
-  json_spirit::Value result;
-  if (!Catalog_Operator(retry_count, max_seconds_retry).get_view("hive", "backup_file", params, &result)) {
-    ACE_ERROR((LM_ERROR, "Failed to get hive backup file '%s'.\n", set_uuid.c_str()));
-    return false;
-  }
-  if (result.type() != json_spirit::array_type) {
-    ACE_ERROR((LM_EMERGENCY, "Unexpected error in hadoop/job/utils:%d, result is not array!\n", __LINE__));
-    return false;
-  }
-  rows = std::move(result.get_array());
-  return true;
+  return read_array_view(Catalog_Operator(retry_count, max_seconds_retry), "hive", "backup_file",
+                         json_spirit::Object{{"set_uuid", set_uuid}, {"database", database}},
+                         "Failed to get hive backup file '%s'.\n", set_uuid.c_str(), rows);
 }
 
 bool get_hive_backup_file(const std::string& set_uuid, const std::string& database, int retry_count,
