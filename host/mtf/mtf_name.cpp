@@ -39,4 +39,17 @@ void cat_name(const std::string& base, std::uint32_t seq, std::uint32_t channel,
   set_file_name(base, seq, channel, "cat", out);
 }
 
+void set_file_names(const std::string& base, std::uint32_t seq, std::uint32_t channels,
+                    std::vector<std::string>& files)
+{
+  files.clear();
+  std::string name;
+  for (std::uint32_t c = first_channel_index(channels); c <= last_channel_index(channels); ++c) {
+    mtf_name(base, seq, c, name);
+    files.push_back(name);
+    cat_name(base, seq, c, name);
+    files.push_back(name);
+  }
+}
+
 }  // namespace MTF

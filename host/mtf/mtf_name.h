@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace MTF {
 
@@ -19,6 +20,12 @@ void cat_name(const std::string& base, std::uint32_t seq, std::uint32_t channel,
 // 1..N otherwise.
 inline std::uint32_t first_channel_index(std::uint32_t channels) { return channels >= 2 ? 1 : 0; }
 inline std::uint32_t last_channel_index(std::uint32_t channels) { return channels >= 2 ? channels : 0; }
+
+// Every file of a set, in the order the catalog lists them: per channel
+// index (first to last) its data file, then its catalog file. `files` is
+// replaced.
+void set_file_names(const std::string& base, std::uint32_t seq, std::uint32_t channels,
+                    std::vector<std::string>& files);
 
 }  // namespace MTF
 

@@ -2,11 +2,10 @@
 #define HOST_MTF_POOL_LOOKUP_H
 
 // Where the backup-set writer and reader find a storage pool by its uuid.
-// By default the pool table "/etc/opt/kelvora/vantrel3/storage_pools.json"
-// (under VANTREL3_ROOT when set) is read:
-//   {"pools": [{"uuid": "...", "name": "...", "url": "file:///srv/pool"}]}
-// A process that learns its pools elsewhere (from the backup server) installs
-// its own lookup.
+// By default the backup server is asked (get_pool_info, with the server and
+// key this process was given: the host settings, or a servant request's
+// "env"). A process that knows its pools otherwise (a test, a benchmark)
+// installs its own lookup.
 
 #include <functional>
 #include <string>
@@ -19,19 +18,18 @@ typedef std::function<bool(const std::string& pool_uuid, const std::string& devi
                            Pool_Info& info)>
     Pool_Lookup;
 
-// Replaces the process-wide lookup; an empty function puts the pool table
-// back. Not for use while a run is looking a pool up.
+// Replaces the process-wide lookup; an empty function puts the backup
+// server back. Not for use while a run is looking a pool up.
 void set_pool_lookup(Pool_Lookup lookup);
 
 // Fills `info`; false (logged) when the pool is unknown.
 bool lookup_pool(const std::string& pool_uuid, const std::string& device_uuid, Pool_Info& info);
 
-// The pool table's path.
-std::string pool_table_path();
-
-// The local directory of a "file://" pool url: "file:///DIR" or
-// "file://localhost/DIR", %XX decoded. False for any other url, a relative
-// path or an encoded NUL.
+// The local directory of a pool url, %XX decoded: "file:///DIR" or
+// "file://localhost/DIR"; and, since every storage node of this host keeps
+// its pools in local directories, "SCHEME://NODE/DIR" for the storage
+// schemes mtf, v5t and lanfree (each also with a trailing 's'). False for
+// any other url, a relative path or an encoded NUL.
 bool pool_url_to_dir(const std::string& url, std::string& dir);
 
 }  // namespace MTF

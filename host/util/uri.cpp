@@ -65,6 +65,50 @@ std::string URI::path(bool decode) const
   return decode && percent_decode(path_, decoded) ? decoded : path_;
 }
 
+bool URI::path(const std::string& text, bool encoded)
+{
+  std::string decoded;
+  if (encoded && !percent_decode(text, decoded))
+    return false;
+  if (encoded) {
+    path_ = text;
+    return true;
+  }
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  path_.swap(out);
+  return true;
+}
+
+bool URI::path_segments(std::vector<std::string>& out, bool encoded) const
+{
+  std::vector<std::string> segments;
+  std::string::size_type start = 0;
+  while (start <= path_.size()) {
+    std::string::size_type end = path_.find('/', start);
+    if (end == std::string::npos)
+      end = path_.size();
+    if (end > start) {
+      std::string segment = path_.substr(start, end - start);
+      if (!encoded && !percent_decode(segment, segment))
+        return false;
+      segments.push_back(std::move(segment));
+    }
+    start = end + 1;
+  }
+  out.swap(segments);
+  return true;
+}
+
 bool URI_Parser::parse(const std::string& text, URI& uri)
 {
   if (!well_formed(text))

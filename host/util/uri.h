@@ -8,6 +8,7 @@
 // (or %00) does not parse.
 
 #include <string>
+#include <vector>
 
 // `text` with each %XX escape decoded into `out`. False, `out` untouched,
 // for a truncated or non-hexadecimal escape and for %00 (no name holds a
@@ -24,6 +25,18 @@ public:
   // The path part; with `decode` its percent escapes are decoded
   // ("/a%20b" gives "/a b").
   std::string path(bool decode) const;
+
+  // Replaces the path by `text`, which with `encoded` true is read as
+  // percent-encoded (false, path unchanged, for a malformed escape or %00)
+  // and otherwise taken as it is ('%', '?', '#' and control characters
+  // encoded).
+  bool path(const std::string& text, bool encoded);
+
+  // The path's segments between '/' separators, empty ones skipped (so a
+  // leading or doubled '/' yields no empty segment); with `encoded` false
+  // each is decoded. `out` is replaced; false only for a path that cannot
+  // be decoded.
+  bool path_segments(std::vector<std::string>& out, bool encoded) const;
 
 private:
   friend class URI_Parser;

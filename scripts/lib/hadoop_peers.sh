@@ -1,10 +1,11 @@
 # Shared pieces of the demo and the benchmarks: a private product root, the
-# fake HDFS cluster with its NameNode HTTP peer, the servant's configuration
-# and pool table, the request params, and one "agent servant" call with its
-# progress. Source it, set HP_BUILD to a build directory, call hp_setup.
+# fake HDFS cluster with its NameNode HTTP peer, the backup-server peer that
+# names the storage pool, the servant's configuration, the request params,
+# and one "agent servant" call with its progress. Source it, set HP_BUILD to a build directory, call hp_setup.
 #
 #   hp_setup [PARENT]                work dir under PARENT (default $TMPDIR),
-#                                    root, pool, peers; cleanup on EXIT
+#                                    root, pool, peers, backup server;
+#                                    cleanup on EXIT
 #   hp_fill_tree PROFILE HDFS_PATH [ARGS...]   testing/fakehdfs/tools/sample_tree.py
 #   hp_compare_trees SRC DST [snapshot]   testing/fakehdfs/tools/compare_trees.py
 #   hp_backup_params FILE DEF ENTRY CHANNELS COMPRESSION SNAPSHOT(true|false)
@@ -48,8 +49,41 @@ hp_setup() {
   local etc=$HP_ROOT/etc/opt/kelvora/vantrel3
   mkdir -p "$etc/agent/servant/hadoop" "$HP_ROOT/var/opt/kelvora/vantrel3/agent" "$HP_POOL" "$HP_WORK/peers"
   cp "$HP_SOURCE/host/programs/starter/hadoop.svc.conf" "$etc/agent/servant/hadoop/svc.conf"
-  "$HP_PY" "$HP_LIB_DIR/servant_params.py" pool-table "$etc/storage_pools.json" "$HP_POOL_UUID" "$HP_POOL"
+  hp_start_backupd
+  "$HP_PY" "$HP_LIB_DIR/servant_params.py" register-pool "$HP_BACKUPD_JSON" "$HP_POOL_UUID" "$HP_POOL" ||
+    hp_die "cannot register the pool with the backup-server peer"
   hp_start_peers "$etc/agent/libhdfs.conf"
+}
+
+# The backup-server peer on a free loopback port. Its access key and control
+# token are fresh random values that travel in the environment and in one
+# private file (HP_BACKUPD_JSON), never on a command line.
+hp_start_backupd() {
+  local dir=$HP_WORK/backupd i
+  mkdir -p "$dir"
+  HP_BACKUPD_KEY=$("$HP_PY" -c 'import secrets; print(secrets.token_hex(16))')
+  HP_BACKUPD_TOKEN=$("$HP_PY" -c 'import secrets; print(secrets.token_hex(16))')
+  export HP_BACKUPD_KEY HP_BACKUPD_TOKEN
+  BACKUP_SERVER_ACCESS_KEYS=$HP_BACKUPD_KEY BACKUP_SERVER_CONTROL_TOKEN=$HP_BACKUPD_TOKEN \
+    "$HP_PY" "$HP_SOURCE/testing/backup_server/backup_server.py" --work "$dir/work" \
+    </dev/null >"$dir/port" 2>"$dir/stderr" &
+  HP_BACKUPD_PID=$!
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$dir/port" ] && break
+    kill -0 "$HP_BACKUPD_PID" 2>/dev/null || { cat "$dir/stderr" >&2; hp_die "the backup-server peer stopped"; }
+    sleep 0.1
+  done
+  [ -s "$dir/port" ] || hp_die "the backup-server peer did not report within 30 s"
+  HP_BACKUPD_JSON=$dir/backupd.json
+  "$HP_PY" "$HP_LIB_DIR/servant_params.py" backupd "$HP_BACKUPD_JSON" "$dir/port"
+  unset HP_BACKUPD_KEY HP_BACKUPD_TOKEN
+}
+
+hp_stop_backupd() {
+  [ -n "${HP_BACKUPD_PID:-}" ] || return 0
+  kill -TERM "$HP_BACKUPD_PID" 2>/dev/null || true
+  wait "$HP_BACKUPD_PID" 2>/dev/null || true
+  HP_BACKUPD_PID=
 }
 
 # fakehdfs_peers keeps the cluster up until its standard input ends: the
@@ -102,6 +136,7 @@ hp_cleanup() {
     wait "${HP_RUNNER_PID:-}" 2>/dev/null
   fi
   hp_stop_peers
+  hp_stop_backupd
   [ -n "${HP_WORK:-}" ] && rm -rf -- "$HP_WORK"
   exit "$rc"
 }
@@ -121,13 +156,15 @@ hp_compare_trees() {
 hp_backup_params() {
   "$HP_PY" "$HP_LIB_DIR/servant_params.py" backup "$HP_PEERS_JSON" "$1" \
     --definition "$2" --entry "$3" --channels "$4" --compression "$5" --snapshot "$6" \
-    --pool "$HP_POOL_UUID" --host "$HP_HOST_UUID" --resource "$HP_RESOURCE" --uri-prefix "$HP_URI_PREFIX"
+    --pool "$HP_POOL_UUID" --host "$HP_HOST_UUID" --resource "$HP_RESOURCE" --uri-prefix "$HP_URI_PREFIX" \
+    --backupd "$HP_BACKUPD_JSON"
 }
 
 hp_restore_params() {
   "$HP_PY" "$HP_LIB_DIR/servant_params.py" restore "$HP_PEERS_JSON" "$1" \
     --definition "$2" --target "$3" --channels "$4" \
-    --pool "$HP_POOL_UUID" --host "$HP_HOST_UUID" --resource "$HP_RESOURCE" --uri-prefix "$HP_URI_PREFIX"
+    --pool "$HP_POOL_UUID" --host "$HP_HOST_UUID" --resource "$HP_RESOURCE" --uri-prefix "$HP_URI_PREFIX" \
+    --backupd "$HP_BACKUPD_JSON"
 }
 
 hp_new_activity() {

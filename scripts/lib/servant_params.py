@@ -1,12 +1,16 @@
 """Files the demo and the benchmarks hand to the servant, as JSON.
 
   servant_params.py field JSON_FILE KEY...   (a value inside, by keys)
-  servant_params.py pool-table FILE POOL_UUID DIR
+  servant_params.py backupd FILE PORT_FILE  (key and token from the
+                     environment: HP_BACKUPD_KEY, HP_BACKUPD_TOKEN)
+  servant_params.py register-pool BACKUPD_JSON POOL_UUID DIR
   servant_params.py backup PEERS_JSON OUT --definition D --entry PATH ...
   servant_params.py restore PEERS_JSON OUT --definition D --target PATH ...
 
 PEERS_JSON is the line fakehdfs_peers printed. The requests carry what the
-job side sends for an HDFS backup or restore.
+job side sends for an HDFS backup or restore; their "env" names the
+backup-server peer (BACKUPD_JSON, a private file: host, port, access key and
+control token), which the servant asks for the storage pool.
 """
 
 import argparse
@@ -14,6 +18,7 @@ import json
 import os
 import sys
 import urllib.parse
+import urllib.request
 
 
 def load(path):
@@ -40,6 +45,12 @@ def cluster_info(peers):
     return {"uuid": "cluster-demo", "namenodes": nns, "active_namenode": nns[0]}
 
 
+def servant_env(a):
+    b = load(a.backupd)
+    return {"component": "agent", "backupd_host": b["host"], "backupd_port": b["port"],
+            "backupd_ssl": False, "access_key": b["access_key"]}
+
+
 def set_keys(a):
     return {"pool_uuid": a.pool, "uri_prefix": a.uri_prefix}
 
@@ -53,7 +64,7 @@ def backup(peers, a):
         "inclusion": [], "exclusion": [], "cluster_info": cluster_info(peers),
         "snapshot": a.snapshot == "true", "channels": a.channels,
         "compression": a.compression, "storage_reserved_bytes": 0,
-        "storage_reserved_percent": 0, "env": {"component": "agent"},
+        "storage_reserved_percent": 0, "env": servant_env(a),
     })
     return p
 
@@ -65,7 +76,7 @@ def restore(peers, a):
         "path_converter_params": {"type": "none"}, "existing_policy": 7,
         "cluster_info": cluster_info(peers), "standalone": False, "restore_type": "HDFS",
         "clear_hive_partitions": True, "max_seconds_retry": 30, "replicas": 3,
-        "env": {"component": "agent"}, "backup_host_uuid": a.host,
+        "env": servant_env(a), "backup_host_uuid": a.host,
         "backup_minor_resource_id": a.resource, "incarnation": 1, "backup_seq": 1,
         "channels": a.channels, "concurrent": a.channels,
     })
@@ -79,10 +90,21 @@ def main():
             value = value[key]
         print(value)
         return 0
-    if len(sys.argv) == 5 and sys.argv[1] == "pool-table":
-        _, _, out, uuid, pool_dir = sys.argv
-        url = "file://" + urllib.parse.quote(os.path.abspath(pool_dir))
-        write(out, {"pools": [{"uuid": uuid, "name": "demo", "url": url}]})
+    if len(sys.argv) == 4 and sys.argv[1] == "backupd":
+        _, _, out, port_file = sys.argv
+        with open(port_file) as f:
+            port = int(f.read().split()[1])
+        os.umask(0o077)
+        write(out, {"host": "127.0.0.1", "port": port, "access_key": os.environ["HP_BACKUPD_KEY"],
+                    "control_token": os.environ["HP_BACKUPD_TOKEN"]})
+        return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "register-pool":
+        _, _, backupd, uuid, pool_dir = sys.argv
+        b = load(backupd)
+        body = json.dumps({"dir": os.path.abspath(pool_dir), "scheme": "file"}).encode()
+        req = urllib.request.Request("http://127.0.0.1:%d/_control/pools/%s" % (b["port"], urllib.parse.quote(uuid)),
+                                     data=body, method="PUT", headers={"X-Control-Token": b["control_token"]})
+        urllib.request.urlopen(req, timeout=30).read()
         return 0
     ap = argparse.ArgumentParser()
     ap.add_argument("kind", choices=["backup", "restore"])
@@ -98,6 +120,7 @@ def main():
     ap.add_argument("--host", required=True)
     ap.add_argument("--resource", required=True)
     ap.add_argument("--uri-prefix", required=True)
+    ap.add_argument("--backupd", required=True, help="BACKUPD_JSON")
     a = ap.parse_args()
     peers = load(a.peers)
     write(a.out, backup(peers, a) if a.kind == "backup" else restore(peers, a))

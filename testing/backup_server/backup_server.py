@@ -4,8 +4,16 @@ to, over HTTP on a loopback port.
 
   GET  /v5/hadoop/upload_file/NAME   uploaded files (upload_file.py)
   POST /v5/jsonrpc                   JSON-RPC 2.0: "hadoop.query",
-                                     "instance.query" (hadoop_records.py)
+                                     "instance.query" (hadoop_records.py);
+                                     "catalog.commit", "catalog.view"
+                                     (catalog.py); "pool.query",
+                                     "pool.merging", "lanfree.prepare",
+                                     "job.alert" (pools.py)
+  GET  /v5/r/hadoop/cluster          cluster and minor-resource reads
+  GET  /v5/r/resources/minor         (resources.py)
   /_control/...                      test control (control.py)
+  GET  /_state                       what the catalog and pools hold, for
+                                     assertions (control token)
 
 Every request but the control ones needs the access key (X-Access-Key) or
 the local-authentication proof (X-Backupd-Local-Auth). Secrets come through
@@ -33,6 +41,9 @@ import hadoop_records  # noqa: E402
 import json_rpc  # noqa: E402
 import peer_core  # noqa: E402
 import upload_file  # noqa: E402
+import catalog  # noqa: E402
+import pools  # noqa: E402
+import resources  # noqa: E402
 
 
 def main():
@@ -59,11 +70,16 @@ def main():
     json_rpc.register(peer)
     upload_file.register(peer, args.files or os.path.join(args.work, "files"))
     store = hadoop_records.register(peer, args.host_public_key)
+    resources.register(peer, store)
+    pool_store = pools.register(peer)
+    catalog_store = catalog.register(peer, pool_store.dir_of)
+    control.register_state(peer, lambda: dict(pool_store.state(), sets=catalog_store.all_sets()))
     if args.records:
         with open(args.records) as f:
             store.load(json.load(f))
 
     server = peer.serve(args.bind, args.port, args.cert, args.key)
+    peer.port = server.server_address[1]
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

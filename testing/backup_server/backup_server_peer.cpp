@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -51,9 +52,16 @@ std::string join(const std::vector<std::string>& items, char sep)
   return out;
 }
 
-std::size_t discard(char*, std::size_t size, std::size_t n, void*)
+std::size_t collect(char* data, std::size_t size, std::size_t n, void* out)
 {
+  if (out != nullptr)
+    static_cast<std::string*>(out)->append(data, size * n);
   return size * n;
+}
+
+std::string quoted(const std::string& text)
+{
+  return JSON_Dump(json_spirit::Value(text), false).str();
 }
 
 std::string text_member(const json_spirit::Object& o, const char* key)
@@ -131,7 +139,8 @@ bool Backup_Server_Peer::put_file(const std::string& name, const std::string& co
   return out.good() && ::chmod(path.c_str(), 0600) == 0;
 }
 
-bool Backup_Server_Peer::control(const char* method, const std::string& path, const std::string& body)
+bool Backup_Server_Peer::control(const char* method, const std::string& path, const std::string& body,
+                                 std::string* answer)
 {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -150,7 +159,8 @@ bool Backup_Server_Peer::control(const char* method, const std::string& path, co
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, answer);
   CURLcode rc = curl_easy_perform(c);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -190,6 +200,43 @@ bool Backup_Server_Peer::put_instances(const std::string& resource_uuid, const s
   return control("PUT", "/_control/instances/" + resource_uuid, json_array);
 }
 
+bool Backup_Server_Peer::put_pool(const std::string& uuid, const std::string& dir, const std::string& scheme)
+{
+  return control("PUT", "/_control/pools/" + uuid, "{\"dir\": " + quoted(dir) + ", \"scheme\": " + quoted(scheme) + "}");
+}
+
+bool Backup_Server_Peer::put_minor_resource(const std::string& id, const std::string& json)
+{
+  return control("PUT", "/_control/minor/" + id, json);
+}
+
+bool Backup_Server_Peer::set_reply(const std::string& path, const std::string& json_body, int times)
+{
+  return control("PUT", "/_control/replies/" + path,
+                 "{\"body\": " + json_body + ", \"times\": " + std::to_string(times) + "}");
+}
+
+bool Backup_Server_Peer::set_merging(const std::string& pool_uuid, const std::string& minor_resource_id, int times)
+{
+  return control("PUT", "/_control/merging",
+                 "{\"pool_uuid\": " + quoted(pool_uuid) + ", \"minor_resource_id\": " + quoted(minor_resource_id) +
+                     ", \"times\": " + std::to_string(times) + "}");
+}
+
+bool Backup_Server_Peer::set_backup_set_state(const std::string& uuid, const std::string& json_array)
+{
+  return control("PUT", "/_control/catalog/state/" + uuid, "{\"state\": " + json_array + "}");
+}
+
+json_spirit::Value Backup_Server_Peer::state()
+{
+  std::string text;
+  json_spirit::Value v;
+  if (!control("GET", "/_state", "", &text) || !loads_json(text, v))
+    return json_spirit::Value();
+  return v;
+}
+
 bool Backup_Server_Peer::clear_requests()
 {
   return control("POST", "/_control/log/clear", "");
@@ -224,6 +271,28 @@ std::vector<Backup_Server_Peer::Request_Record> Backup_Server_Peer::requests() c
     out.push_back(std::move(r));
   }
   return out;
+}
+
+const char* const SHARED_PEER_ACCESS_KEY = "shared-peer-access-key";
+
+Backup_Server_Peer* shared_backup_server_peer(std::string* error)
+{
+  static std::mutex mutex;
+  static std::unique_ptr<Backup_Server_Peer> peer;
+  static std::string start_error;
+  std::lock_guard<std::mutex> guard(mutex);
+  if (!peer && start_error.empty()) {
+    auto started = std::make_unique<Backup_Server_Peer>();
+    Backup_Server_Peer::Options o;
+    o.access_keys = {SHARED_PEER_ACCESS_KEY};
+    if (started->start(o))
+      peer = std::move(started);
+    else
+      start_error = started->error();
+  }
+  if (!peer && error != nullptr)
+    *error = start_error;
+  return peer.get();
 }
 
 bool Test_RSA_Key_Pair::make(const std::string& dir, std::string& error, const std::string& name)

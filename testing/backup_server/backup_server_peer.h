@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/json/value.h"
 #include "testing/peer_support/peer_process.h"
 
 namespace test_peers {
@@ -76,13 +77,32 @@ public:
   // The instance records of a resource (a JSON array).
   bool put_instances(const std::string& resource_uuid, const std::string& json_array);
 
+  // A storage pool in the local directory `dir` (absolute), served with a
+  // url of `scheme`: "file", "mtf", "v5t" or "lanfree".
+  bool put_pool(const std::string& uuid, const std::string& dir, const std::string& scheme = "file");
+  // A minor resource row (JSON object text: "id", "name", "extended_attrs"
+  // with "entries", "exclusion", "inclusion").
+  bool put_minor_resource(const std::string& id, const std::string& json);
+  // The next `times` GETs of /v5/r/PATH answer `json_body` as it is (-1:
+  // until cleared, 0: clear).
+  bool set_reply(const std::string& path, const std::string& json_body, int times = 1);
+  // The next `times` merge queries of the pool and resource answer true
+  // (-1: until told otherwise, 0: no longer merging).
+  bool set_merging(const std::string& pool_uuid, const std::string& minor_resource_id, int times);
+  // Replaces the state list of a committed set (JSON array text).
+  bool set_backup_set_state(const std::string& uuid, const std::string& json_array);
+  // GET /_state: {"sets": [...committed, in order...], "pools", "merging",
+  // "merge_queries", "lanfree", "alerts"}. Null when the peer cannot be read.
+  json_spirit::Value state();
+
   std::vector<Request_Record> requests() const;
   // The raw log text, for checks that something never appears in it.
   std::string request_log() const;
   bool clear_requests();
 
 private:
-  bool control(const char* method, const std::string& path, const std::string& body);
+  bool control(const char* method, const std::string& path, const std::string& body,
+               std::string* answer = nullptr);
 
   Peer_Process process_;
   unsigned short port_ = 0;
@@ -91,6 +111,12 @@ private:
   std::string files_dir_;
   std::string token_;
 };
+
+// The peer every test of a process shares: started on first use with
+// SHARED_PEER_ACCESS_KEY as its one access key, stopped when the process
+// exits. Null (with the reason in `error`) when it cannot start.
+extern const char* const SHARED_PEER_ACCESS_KEY;
+Backup_Server_Peer* shared_backup_server_peer(std::string* error = nullptr);
 
 // A throwaway RSA key pair made with openssl in `dir`: the host's private
 // key (PEM, mode 0600) and its public key. Never committed anywhere.

@@ -7,7 +7,10 @@ requests are not written to the request log):
                                 0: clear). KEY: "upload_file/NAME", "rpc/METHOD".
   DELETE /_control/faults       clear every switch
   POST   /_control/log/clear    empty the request log
-  (records and instances: hadoop_records.py)
+  GET    /_state                what the services hold (register_state)
+  (records and instances: hadoop_records.py; minor resources and reply
+  overrides: resources.py; pools and merging: pools.py; set states:
+  catalog.py)
 """
 
 import urllib.parse
@@ -33,3 +36,14 @@ def register(peer):
     peer.route("PUT", "/_control/faults/", put_fault, needs_auth=False)
     peer.route("DELETE", "/_control/faults", clear_faults, needs_auth=False)
     peer.route("POST", "/_control/log/clear", clear_log, needs_auth=False)
+
+
+def register_state(peer, dump):
+    """GET /_state answers dump() (control token needed, not logged)."""
+    def get_state(request, rest):
+        if rest not in ("", "/"):
+            request.send_error_json(404, "no route")
+            return
+        request.send_json(200, dump())
+
+    peer.route("GET", "/_state", get_state, needs_auth=False)

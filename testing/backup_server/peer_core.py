@@ -107,6 +107,7 @@ class Peer:
         self.log = Request_Log(log_path or os.path.join(work_dir, "requests.log"))
         self.routes = []
         self.state = {}  # per-service state, by service name
+        self.port = 0    # set once the server listens
 
     def route(self, method, prefix, handler, needs_auth=True):
         self.routes.append((method, prefix, handler, needs_auth))
@@ -129,6 +130,12 @@ class Peer:
             ctx.load_cert_chain(cert, key)
             server.socket = ctx.wrap_socket(server.socket, server_side=True)
         return server
+
+
+def is_control(path):
+    """Control and state routes: they need the control token and stay out
+    of the request log."""
+    return path.startswith("/_control/") or path == "/_state"
 
 
 def make_handler(peer):
@@ -194,7 +201,7 @@ def make_handler(peer):
                 handler, needs_auth, rest = peer.find(method, url.path)
                 if handler is None:
                     self.send_error_json(404, "no route")
-                elif url.path.startswith("/_control/") and \
+                elif is_control(url.path) and \
                         self.headers.get("X-Control-Token") != peer.control_token:
                     self.send_error_json(403, "bad control token")
                 elif needs_auth and not self.authenticate():
@@ -209,7 +216,7 @@ def make_handler(peer):
                 self.write_log()
 
         def write_log(self):
-            if not self._logged and not self.record["path"].startswith("/_control/"):
+            if not self._logged and not is_control(self.record["path"]):
                 peer.log.write(self.record)
             self._logged = True
 

@@ -30,3 +30,8 @@ bool execute_hadoop_servant(const char* method, const json_spirit::Object& param
              static_cast<int>(res->type())));
   return false;
 }
+
+std::string hadoop_servant_conf()
+{
+  return Path_Conf("/etc/opt/kelvora/vantrel3/$COMPONENT/servant", "hadoop", false, "svc.conf", 0750).str();
+}

@@ -4,6 +4,8 @@
 // One request to the "hadoop" servant: program "starter" with the servant
 // configuration /etc/opt/kelvora/vantrel3/$COMPONENT/servant/hadoop/svc.conf.
 
+#include <string>
+
 #include "host/json/value.h"
 #include "host/servant/log_msg_callback.h"
 
@@ -14,5 +16,9 @@
 // `log_msg_callback` (to this process's log when it is empty).
 bool execute_hadoop_servant(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
                             ACE_Log_Msg_Callback_var log_msg_callback);
+
+// The servant configuration path of the "hadoop" servant (under the product
+// root when one is set).
+std::string hadoop_servant_conf();
 
 #endif

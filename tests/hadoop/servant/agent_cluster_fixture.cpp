@@ -5,9 +5,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/agent/host_manager.h"
+#include "host/agent/websocket_options.h"
 #include "host/json/json_text.h"
 #include "host/mtf/mtf_name.h"
-#include "host/mtf/pool_lookup.h"
 #include "tests/hadoop/servant/set_contents.h"
 
 using json_spirit::Array;
@@ -22,29 +23,59 @@ Agent_Cluster::Agent_Cluster() : pool_(root_.root() + "/pool")
   fakehdfs::Fake_Cluster::write_libhdfs_conf(root_.etc_dir() + "/libhdfs.conf");
   if (::mkdir(pool_.c_str(), 0755) != 0)
     throw std::runtime_error("cannot make " + pool_);
-  Object const entry{{"uuid", place_.pool_uuid}, {"name", "local"}, {"url", "file://" + pool_}};
-  std::ofstream table(MTF::pool_table_path(), std::ios::trunc);
-  table << JSON_Dump(Value(Object{{"pools", Array{Value(entry)}}}), true).str();
-  if (!table)
-    throw std::runtime_error("cannot write " + MTF::pool_table_path());
+  std::string error;
+  backupd_ = test_peers::shared_backup_server_peer(&error);
+  if (backupd_ == nullptr)
+    throw std::runtime_error("the backup-server peer did not start: " + error);
+  if (!backupd_->put_pool(place_.pool_uuid, pool_))
+    throw std::runtime_error("cannot register the pool: " + backupd_->error());
+  // The sets are read back in this process too, which finds the pool as the
+  // servant does.
+  WebSocket_Options::instance()->host("127.0.0.1");
+  WebSocket_Options::instance()->port(backupd_->port());
+  Host_Manager::instance()->access_key(test_peers::SHARED_PEER_ACCESS_KEY);
   if (act_.open(definition_.c_str(), true, true, 0750) != 0)
     throw std::runtime_error("cannot make the activity record " + definition_);
   act_->init();
 }
 
+Agent_Cluster::~Agent_Cluster()
+{
+  WebSocket_Options::instance()->host("");
+  WebSocket_Options::instance()->port(0);
+  Host_Manager::instance()->reset();
+}
+
 agent_test::Agent_Run Agent_Cluster::agent(const std::string& method, const Object& params)
 {
-  return agent_test::run_agent_servant(root_.root(), method, params);
+  agent_test::Agent_Run run = agent_test::run_agent_servant(root_.root(), method, params);
+  // The requests carry the backup server's access key: it stays out of
+  // every log line of the agent and the servant (debug level included).
+  EXPECT_FALSE(run.logged(test_peers::SHARED_PEER_ACCESS_KEY)) << method;
+  return run;
+}
+
+Object Agent_Cluster::servant_env() const
+{
+  return Object{{"component", "agent"},
+                {"backupd_host", "127.0.0.1"},
+                {"backupd_port", static_cast<int>(backupd_->port())},
+                {"backupd_ssl", false},
+                {"access_key", test_peers::SHARED_PEER_ACCESS_KEY}};
 }
 
 Object Agent_Cluster::backup_params(bool snapshot, std::uint64_t channels, const std::vector<std::string>& entries)
 {
-  return servant_test::backup_request(fs_.record(), definition_, place_, snapshot, channels, entries);
+  Object params = servant_test::backup_request(fs_.record(), definition_, place_, snapshot, channels, entries);
+  params["env"] = servant_env();
+  return params;
 }
 
 Object Agent_Cluster::restore_params(const std::string& target, std::int64_t seq)
 {
-  return servant_test::restore_request(fs_.record(), definition_, place_, seq, target);
+  Object params = servant_test::restore_request(fs_.record(), definition_, place_, seq, target);
+  params["env"] = servant_env();
+  return params;
 }
 
 std::map<std::string, std::string> Agent_Cluster::read_set(std::uint32_t seq, std::size_t channels)

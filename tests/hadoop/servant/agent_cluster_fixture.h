@@ -5,9 +5,11 @@
 // `agent` program, which starts `starter` with the shipped svc.conf, which
 // loads libhadoop.so, which loads libfakehdfs.so through the libhdfs.conf of
 // the test's private product root. The fake cluster (two NameNodes) is
-// served over WebHDFS and JMX by the NameNode HTTP peer. The root also holds
-// a pool table naming a local storage pool, and the job's activity record,
-// which the test maps as the job side does.
+// served over WebHDFS and JMX by the NameNode HTTP peer. The storage pool is
+// a local directory that the shared backup-server peer names (the servant
+// asks the peer for it, with the server and key of the requests' "env");
+// the root also holds the job's activity record, which the test maps as the
+// job side does.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
 #include "tests/hadoop/servant/servant_requests.h"
 #include "tests/host/programs/agent/agent_runner.h"
+#include "testing/backup_server/backup_server_peer.h"
 #include "tests/support/servant_root.h"
 
 namespace agent_e2e {
@@ -27,12 +30,15 @@ namespace agent_e2e {
 class Agent_Cluster : public ::testing::Test {
 protected:
   Agent_Cluster();
+  ~Agent_Cluster() override;
 
   agent_test::Agent_Run agent(const std::string& method, const json_spirit::Object& params);
 
   json_spirit::Object backup_params(bool snapshot, std::uint64_t channels,
                                     const std::vector<std::string>& entries = {"/data"});
   json_spirit::Object restore_params(const std::string& target, std::int64_t seq);
+  // The "env" of every request: the shared backup-server peer and its key.
+  json_spirit::Object servant_env() const;
 
   // The set with sequence number `seq`, read back in this process.
   std::map<std::string, std::string> read_set(std::uint32_t seq, std::size_t channels);
@@ -45,6 +51,7 @@ protected:
   test_support::Servant_Root root_;
   fs_test::FS_Cluster fs_;
   Job_Activity_Handle act_;
+  test_peers::Backup_Server_Peer* backupd_ = nullptr;
 
 private:
   servant_test::Set_Place const place_;

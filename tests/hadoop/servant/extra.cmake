@@ -19,6 +19,7 @@ foreach(t IN LISTS TEST_TARGETS)
     target_sources(${t} PRIVATE
       ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/agent_cluster_fixture.cpp
       ${CMAKE_SOURCE_DIR}/tests/host/programs/agent/agent_runner.cpp)
+    target_link_libraries(${t} PRIVATE backup_server_peer)
     add_dependencies(${t} agent starter)
   endif()
 endforeach()

@@ -214,7 +214,11 @@ TEST(Set_Records, PoolUrls)
   const Row rows[] = {{"file:///srv/pool", true, "/srv/pool"},
                       {"file://localhost/srv/p%20q", true, "/srv/p q"},
                       {"file://srv/pool", false, ""},
-                      {"mtf://host/pool", false, ""},
+                      {"mtf://127.0.0.1:8080/srv/pool", true, "/srv/pool"},
+                      {"v5ts://node/srv/pool", true, "/srv/pool"},
+                      {"lanfree://node/srv/p%2Fq", true, "/srv/p/q"},
+                      {"http://node/srv/pool", false, ""},
+                      {"mtf://node", false, ""},
                       {"file:///a%00b", false, ""},
                       {"file:///a%2", false, ""}};
   for (const Row& r : rows) {
@@ -224,28 +228,6 @@ TEST(Set_Records, PoolUrls)
       EXPECT_EQ(dir, r.dir);
     }
   }
-}
-
-TEST(Set_Records, PoolTableUnderTheProductRoot)
-{
-  test_support::Temp_Dir root;
-  test_support::Scoped_Env env("VANTREL3_ROOT", root.path());
-  EXPECT_EQ(MTF::pool_table_path(), root.path() + "/etc/opt/kelvora/vantrel3/storage_pools.json");
-  ASSERT_EQ(system(("mkdir -p '" + root.path() + "/etc/opt/kelvora/vantrel3'").c_str()), 0);
-  json_spirit::Object pool;
-  pool["uuid"] = "p1";
-  pool["name"] = "local";
-  pool["url"] = "file:///srv/pool";
-  json_spirit::Object doc;
-  doc["pools"] = json_spirit::Array(1, pool);
-  ASSERT_TRUE(dump_json(MTF::pool_table_path(), doc, 0, false, 0644));
-  Pool_Info info;
-  ASSERT_TRUE(MTF::lookup_pool("p1", "", info));
-  EXPECT_EQ(info.url, "file:///srv/pool");
-  EXPECT_EQ(info.name, "local");
-  test_support::Log_Capture log;
-  EXPECT_FALSE(MTF::lookup_pool("p2", "", info));
-  EXPECT_TRUE(log.contains(LM_ERROR, "Storage pool 'p2' is not found.")) << log.text();
 }
 
 }  // namespace
