@@ -5,7 +5,6 @@
 #include <ACEXML/common/StrCharStream.h>
 #include <ace/Log_Msg.h>
 
-#include <cctype>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -48,9 +47,11 @@ namespace xml_detail {
 
 namespace {
 
+// The parser takes no other first character of an instruction's target
+// (some it dereferences a null pointer on), whatever XML would allow.
 bool name_start(unsigned char c)
 {
-  return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
 
 // ACEXML's parser cannot be given every malformed document: cut inside a
@@ -61,8 +62,13 @@ bool name_start(unsigned char c)
 // it. The scan follows XML's own lexing: outside those three constructs '<'
 // starts markup; inside one only its closing mark counts. NULL when the
 // text is safe to parse; otherwise why it is not.
-const char* unsafe_for_parser(const std::string& text)
+const char* unsafe_for_parser(const std::string& document)
 {
+  // The parser takes a '?' or '!' that opens the document (after a byte
+  // order mark) for the start of markup, as if a '<' stood before it.
+  std::size_t const bom = document.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  bool const bare_start = document.size() > bom && (document[bom] == '?' || document[bom] == '!');
+  std::string const text = bare_start ? "<" + document.substr(bom) : document;
   std::size_t i = 0;
   while ((i = text.find('<', i)) != std::string::npos) {
     const char* closing = nullptr;
