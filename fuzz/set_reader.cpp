@@ -12,17 +12,6 @@
 #include "mtf_backup/mtf_restore.h"
 #include "testing/localfs/local_restore_callback.h"
 
-namespace {
-
-class Quiet_Handler : public MTF::Event_Handler {
-public:
-  int handle_progress(int, std::uint64_t, std::uint64_t, std::uint64_t) override { return 0; }
-  bool canceling() override { return false; }
-  int notify_event(Event_Type, const char*) override { return 0; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   fuzz::init_env();
@@ -33,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz::unpack_set(data, size, pool))
     return 0;
 
-  MTF_Restore restore(MTF::Event_Handler_var(new Quiet_Handler), MTF::Log_Callback_var());
+  MTF_Restore restore(MTF::Event_Handler_var(new fuzz::Quiet_Handler), MTF::Log_Callback_var());
   restore.pool_uuid(fuzz::SET_POOL_UUID, false);
   restore.backup_uri_prefix(fuzz::SET_URI_PREFIX);
   restore.backup_minor_resource_id(fuzz::SET_BASE);

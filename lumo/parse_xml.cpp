@@ -62,13 +62,13 @@ bool name_start(unsigned char c)
 // it. The scan follows XML's own lexing: outside those three constructs '<'
 // starts markup; inside one only its closing mark counts. NULL when the
 // text is safe to parse; otherwise why it is not.
-const char* unsafe_for_parser(const std::string& document)
+const char* unsafe_for_parser(const std::string& text)
 {
   // The parser takes a '?' or '!' that opens the document (after a byte
-  // order mark) for the start of markup, as if a '<' stood before it.
-  std::size_t const bom = document.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  bool const bare_start = document.size() > bom && (document[bom] == '?' || document[bom] == '!');
-  std::string const text = bare_start ? "<" + document.substr(bom) : document;
+  // order mark) for markup and stumbles over what follows.
+  std::size_t const bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (text.size() > bom && (text[bom] == '?' || text[bom] == '!'))
+    return "the document starts with a bare '?' or '!'";
   std::size_t i = 0;
   while ((i = text.find('<', i)) != std::string::npos) {
     const char* closing = nullptr;

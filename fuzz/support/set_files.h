@@ -9,7 +9,18 @@
 #include <cstdint>
 #include <string>
 
+#include "host/mtf/event_handler.h"
+
 namespace fuzz {
+
+// The set writer's and reader's event handler: nothing to report to, never
+// canceled.
+class Quiet_Handler : public MTF::Event_Handler {
+public:
+  int handle_progress(int, std::uint64_t, std::uint64_t, std::uint64_t) override { return 0; }
+  bool canceling() override { return false; }
+  int notify_event(Event_Type, const char*) override { return 0; }
+};
 
 extern const char* const SET_POOL_UUID;
 extern const char* const SET_BASE;        // the minor resource id

@@ -17,17 +17,10 @@
 
 namespace {
 
-class Quiet_Handler : public MTF::Event_Handler {
-public:
-  int handle_progress(int, std::uint64_t, std::uint64_t, std::uint64_t) override { return 0; }
-  bool canceling() override { return false; }
-  int notify_event(Event_Type, const char*) override { return 0; }
-};
-
 bool make_set(const std::string& src, std::uint16_t compression)
 {
   MTF::Metadata meta;
-  MTF_Backup b(MTF::Event_Handler_var(new Quiet_Handler), meta, MTF::Log_Callback_var());
+  MTF_Backup b(MTF::Event_Handler_var(new fuzz::Quiet_Handler), meta, MTF::Log_Callback_var());
   b.add_source(src);
   b.pool_uuid(fuzz::SET_POOL_UUID);
   b.minor_resource_id(fuzz::SET_BASE);

@@ -254,9 +254,10 @@ TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
     {"<a><![CDATA[abc]]", "the document ends inside a CDATA section"},
     {"<a><? pi ?></a>", "a processing instruction has no target"},
     {"<a><?\?></a>", "a processing instruction has no target"},
-    {"? x", "a processing instruction has no target"},
     {"<a><?\xfe x?></a>", "a processing instruction has no target"},
-    {"?xml version", "the document ends inside a processing instruction"},
+    {"? x", "the document starts with a bare '?' or '!'"},
+    {"?p<?xml version=\"1.0\"?><a/>", "the document starts with a bare '?' or '!'"},
+    {"!-- x --><a/>", "the document starts with a bare '?' or '!'"},
   };
   test_support::Temp_Dir dir;
   for (const Case& c : cases) {
