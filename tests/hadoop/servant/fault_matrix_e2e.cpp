@@ -207,6 +207,9 @@ TEST_F(Fault_Matrix, NameNodesDownForTheWholeRunFailWithinTheRetryBudget)
 {
   fs_.cluster().write_file("/data/f", servant_test::pattern(100000, 2));
   fs_.cluster().allow_snapshot("/data");
+  Agent_Run const before = agent("hadoop.backup", backup_params(false, 1));
+  ASSERT_EQ(before.exit, 0) << before.err;
+  std::int64_t const seq = before.out.get_obj().at("metadata").get_obj().at(MTF::Metadata::SEQ).get_int64();
   for (const char* nn : {"nn1", "nn2"})
     fs_.cluster().set_state(nn, "down");
   // The capacity check of a snapshot backup is the first to ask, and its
@@ -219,22 +222,24 @@ TEST_F(Fault_Matrix, NameNodesDownForTheWholeRunFailWithinTheRetryBudget)
   } const cases[] = {
       {"snapshot backup", true, "answered error -32603 'Insufficient capacity.'", "Failed to get NameNode Info."},
       {"backup without snapshots", false, "answered error -32603 'Failed to execute backup.'",
-       "Failed to backup hadoop"},
+       "Failed to make the backup callback of channel 0."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Object p = backup_params(c.snapshot, 1);
+    p["last_seq"] = seq;
     p["max_seconds_retry"] = 5;  // seconds, scaled by VANTREL3_BACKOFF_SCALE
     Agent_Run const run = agent("hadoop.backup", p);
     EXPECT_EQ(run.exit, 1);
     EXPECT_TRUE(run.logged(c.answer)) << run.err;
     EXPECT_TRUE(run.logged(c.logged)) << run.err;
   }
-  Object restore = restore_params("/restored", 1);
+  Object restore = restore_params("/restored", seq);
   restore["max_seconds_retry"] = 5;
   Agent_Run const run = agent("hadoop.restore", restore);
   EXPECT_EQ(run.exit, 1);
-  EXPECT_TRUE(run.logged("answered error -3260")) << run.err;
+  EXPECT_TRUE(run.logged("answered error -32603 'Failed to execute restore.'")) << run.err;
+  EXPECT_TRUE(run.logged("Failed to create HDFS_Client.")) << run.err;
 }
 
 TEST_F(Fault_Matrix, NameNodeAnsweringGarbageGetsAClearErrorAndNoCrash)
