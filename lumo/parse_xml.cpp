@@ -57,8 +57,8 @@ bool name_start(unsigned char c)
 // ACEXML's parser cannot be given every malformed document: cut inside a
 // comment, a processing instruction or a CDATA section, it keeps reading
 // past the end, appending what it reads until the process has no memory
-// left; given a processing instruction without a target ("<? x ?>") it
-// dereferences a null pointer. Such text is refused before the parser sees
+// left; a comment holding "--" makes it loop for ever; given a processing
+// instruction without a target ("<? x ?>") it dereferences a null pointer. Such text is refused before the parser sees
 // it. The scan follows XML's own lexing: outside those three constructs '<'
 // starts markup; inside one only its closing mark counts. NULL when the
 // text is safe to parse; otherwise why it is not.
@@ -75,6 +75,11 @@ const char* unsafe_for_parser(const std::string& text)
     const char* unclosed = nullptr;
     std::size_t body = i;
     if (text.compare(i, 4, "<!--") == 0) {
+      // XML allows "--" in a comment only as part of its end; the parser
+      // loops for ever on any other.
+      std::size_t const dashes = text.find("--", i + 4);
+      if (dashes != std::string::npos && dashes + 2 < text.size() && text[dashes + 2] != '>')
+        return "a comment holds \"--\"";
       closing = "-->";
       unclosed = "the document ends inside a comment";
       body = i + 4;

@@ -240,8 +240,8 @@ TEST(ParseXmlString, ExceptionFromTheHandlerIsReportedNotThrown)
   }
 }
 
-// The parser itself would read past the end of the first three for ever,
-// and dereference a null pointer on the last two.
+// The parser itself would loop for ever or read past the end on the cut
+// ones and the comments holding "--", and crash on the others.
 TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
 {
   struct Case {
@@ -250,6 +250,8 @@ TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
   } const cases[] = {
     {"<a><!-- comment", "the document ends inside a comment"},
     {"<a><!-- comment --", "the document ends inside a comment"},
+    {"<a><!-- a <!----></a>", "a comment holds \"--\""},
+    {"<a><!-- a -- b --></a>", "a comment holds \"--\""},
     {"<a><?pi data ?", "the document ends inside a processing instruction"},
     {"<a><![CDATA[abc]]", "the document ends inside a CDATA section"},
     {"<a><? pi ?></a>", "a processing instruction has no target"},
