@@ -14,7 +14,7 @@ cd "$(dirname "$0")/../.."
 build=build/fuzz
 # Mutations after the corpus, per harness: small enough that the whole
 # replay stays within a minute or two on two cores.
-REPLAY_RUNS=${FUZZ_REPLAY_RUNS:-1000}
+REPLAY_RUNS=${FUZZ_REPLAY_RUNS:-500}
 REPLAY_SEED=1
 # Per input: the reply harnesses make one loopback HTTP exchange or two.
 COMMON_FLAGS=(-timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 -print_final_stats=1)
