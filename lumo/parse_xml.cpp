@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -43,6 +45,78 @@ bool parse_xml(ACEXML_InputSource& input, ACEXML_Parser& parser, const char* nam
 namespace lumo {
 namespace xml_detail {
 
+namespace {
+
+// The parser takes no other first character of an instruction's target
+// (some it dereferences a null pointer on), whatever XML would allow.
+bool name_start(unsigned char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+// ACEXML's parser cannot be given every malformed document: cut inside a
+// comment, a processing instruction or a CDATA section, it keeps reading
+// past the end, appending what it reads until the process has no memory
+// left; a comment holding "--" makes it loop for ever; given a processing
+// instruction without a target ("<? x ?>") it dereferences a null pointer. Such text is refused before the parser sees
+// it. The scan follows XML's own lexing: outside those three constructs '<'
+// starts markup; inside one only its closing mark counts. NULL when the
+// text is safe to parse; otherwise why it is not.
+const char* unsafe_for_parser(const std::string& text)
+{
+  // The parser takes a '?' or '!' that opens the document (after a byte
+  // order mark) for markup and stumbles over what follows.
+  std::size_t const bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (text.size() > bom && (text[bom] == '?' || text[bom] == '!'))
+    return "the document starts with a bare '?' or '!'";
+  std::size_t i = 0;
+  while ((i = text.find('<', i)) != std::string::npos) {
+    const char* closing = nullptr;
+    const char* unclosed = nullptr;
+    std::size_t body = i;
+    if (text.compare(i, 4, "<!--") == 0) {
+      // XML allows "--" in a comment only as part of its end; the parser
+      // loops for ever on any other.
+      std::size_t const dashes = text.find("--", i + 4);
+      if (dashes != std::string::npos && dashes + 2 < text.size() && text[dashes + 2] != '>')
+        return "a comment holds \"--\"";
+      closing = "-->";
+      unclosed = "the document ends inside a comment";
+      body = i + 4;
+    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+      closing = "]]>";
+      unclosed = "the document ends inside a CDATA section";
+      body = i + 9;
+    } else if (text.compare(i, 2, "<?") == 0) {
+      if (i + 2 >= text.size() || !name_start(static_cast<unsigned char>(text[i + 2])))
+        return "a processing instruction has no target";
+      closing = "?>";
+      unclosed = "the document ends inside a processing instruction";
+      body = i + 2;
+    }
+    if (closing == nullptr) {
+      ++i;
+      continue;
+    }
+    std::size_t const end = text.find(closing, body);
+    if (end == std::string::npos)
+      return unclosed;
+    i = end + std::strlen(closing);
+  }
+  return nullptr;
+}
+
+bool refused(const std::string& text, const char* shown)
+{
+  const char* why = unsafe_for_parser(text);
+  if (why == nullptr)
+    return false;
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to parse XML %s, %s\n"), shown, why));
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<ACEXML_CharStream> open_file_stream(const char* path)
 {
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(path, nullptr);
@@ -51,12 +125,19 @@ std::unique_ptr<ACEXML_CharStream> open_file_stream(const char* path)
     ACE_ERROR((LM_ERROR, ACE_TEXT(" Failed to open XML %s\n"), path));
     return nullptr;
   }
+  std::ifstream in(path, std::ios::binary);
+  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (refused(text, path))
+    return nullptr;
   return stream;
 }
 
 std::unique_ptr<ACEXML_CharStream> open_text_stream(const char* content, std::size_t length,
                                                     const char* name)
 {
+  // Nothing past `length` is read, not even to see whether the text is empty.
+  if (content != nullptr && length == 0)
+    content = "";
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(content, nullptr);
   // The string stream reads up to a NUL and keeps a copy of its own; a
   // length that overstates the text must not make it read past the end.
@@ -69,9 +150,11 @@ std::unique_ptr<ACEXML_CharStream> open_text_stream(const char* content, std::si
   }
   std::unique_ptr<ACEXML_StrCharStream> stream(new (std::nothrow) ACEXML_StrCharStream);
   if (!stream || text.empty() || stream->open(text.c_str(), name != nullptr ? name : "") < 0) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to open XML '%s'.\n"), content));
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to open XML '%s'.\n"), text.c_str()));
     return nullptr;
   }
+  if (refused(text, text.c_str()))
+    return nullptr;
   return stream;
 }
 

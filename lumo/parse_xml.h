@@ -5,7 +5,10 @@
 // memory, with one handler object receiving every SAX event. Validation is
 // always off, so documents without an XML declaration or with an unreachable
 // DTD are read as they are. A malformed document is logged and reported as
-// false; no exception leaves these functions. Whatever the handler collected
+// false; no exception leaves these functions. Text the parser cannot be
+// given safely (cut inside a comment, processing instruction or CDATA
+// section; a processing instruction without a target) is refused before
+// parsing, logged as "Failed to parse XML <name>, <reason>". Whatever the handler collected
 // before an error stays in the handler.
 
 #include <ACEXML/common/CharStream.h>
@@ -14,7 +17,9 @@
 #include <ACEXML/parser/parser/Parser.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <string>
 
 // Non-template core: switches validation off, parses the input with the
 // handlers already registered on the parser, catches every parse error.
@@ -67,7 +72,8 @@ bool parse_xml(const char* path, H& handler)
 
 // Text form. The handler may be a temporary that refers to the caller's
 // output variables, or a named object read after the call. `name` names the
-// stream inside the parser; messages show the text itself.
+// stream inside the parser; messages show the text itself, up to `length`
+// or its first NUL (the text need not end in one).
 template <typename H>
 bool parse_xml_string(const char* content, std::size_t length, H&& handler, const char* name)
 {
@@ -75,7 +81,8 @@ bool parse_xml_string(const char* content, std::size_t length, H&& handler, cons
     lumo::xml_detail::open_text_stream(content, length, name);
   if (!stream)
     return false;
-  return parse_xml(stream.release(), handler, content);
+  std::string const shown(content, ::strnlen(content, length));
+  return parse_xml(stream.release(), handler, shown.c_str());
 }
 
 #endif

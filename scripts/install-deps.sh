@@ -10,6 +10,7 @@ BUILD_PKGS=(
   libkrb5-dev libyajl-dev libcurl4-openssl-dev libssl-dev
   libzookeeper-mt-dev libxxhash-dev libzstd-dev liblzo2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
 )
 PEER_PKGS=(
   python3 python3-gssapi openssl

@@ -184,9 +184,15 @@ def make_handler(peer, nn_id, base_url):
                 latency = store.control().get("http", {}).get("latency_ms", 0)
                 if latency:
                     time.sleep(latency / 1000.0)
+                garbage = store.control().get("http", {}).get("garbage")
                 outcome = peer.authenticator.authenticate(Auth_Request(self, query))
                 record["auth"] = outcome.scheme
-                if outcome.user is None:
+                if garbage is not None:
+                    # A broken NameNode, or something else on its port: 200
+                    # with whatever body the test set, labelled JSON.
+                    response = webhdfs.Response(200, garbage.encode("latin-1"),
+                                                content_type="application/json")
+                elif outcome.user is None:
                     response = webhdfs.Response(401, outcome.message.encode(), outcome.headers,
                                                 "text/plain")
                 else:

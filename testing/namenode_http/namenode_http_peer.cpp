@@ -128,6 +128,22 @@ void Namenode_Http_Peer::set_latency_ms(int ms) {
   });
 }
 
+void Namenode_Http_Peer::answer_garbage(const std::string& body) {
+  cluster_.update_control([&](Json& j) {
+    Json http = j["http"];
+    http.set("garbage", body);
+    j.set("http", http);
+  });
+}
+
+void Namenode_Http_Peer::clear_garbage() {
+  cluster_.update_control([&](Json& j) {
+    Json http = j["http"];
+    http.erase("garbage");
+    j.set("http", http);
+  });
+}
+
 void Namenode_Http_Peer::hide_beans(const std::vector<std::string>& names) {
   cluster_.update_control([&](Json& j) {
     Json http = j["http"];

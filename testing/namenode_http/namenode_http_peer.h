@@ -81,6 +81,11 @@ public:
   // `op` is a WebHDFS op ("CREATESNAPSHOT"), "JMX" or "STARTUPPROGRESS".
   void refuse(const std::string& op, const Refusal& refusal);
   void clear_refusals();
+  // Every answer (WebHDFS, JMX, start-up progress) is 200 with `body`,
+  // labelled JSON, whatever was asked (ASCII text); cleared by
+  // clear_garbage.
+  void answer_garbage(const std::string& body);
+  void clear_garbage();
   // JMX leaves these beans out (full names); an empty list shows them all.
   void hide_beans(const std::vector<std::string>& names);
 

@@ -175,6 +175,25 @@ TEST(ParseXmlString, EmptyOrNullTextFailsTheCheckWithoutParsing)
   }
 }
 
+TEST(ParseXmlString, TextWithoutATerminatorIsNeverReadPastItsLength)
+{
+  // Exactly sized buffers: a read past the length is out of bounds.
+  const std::string malformed = "<a><b>";
+  std::vector<char> text(malformed.begin(), malformed.end());
+  {
+    test_support::Log_Capture log;
+    Recording_Handler handler;
+    EXPECT_FALSE(parse_xml_string(text.data(), text.size(), handler, "stm"));
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to parse XML <a><b>, ACEXML_SAXParseException\n")) << log.text();
+  }
+  std::vector<char> one(1, '<');
+  test_support::Log_Capture log;
+  Recording_Handler handler;
+  EXPECT_FALSE(parse_xml_string(one.data(), 0, handler, "stm"));
+  EXPECT_TRUE(handler.events.empty());
+  EXPECT_NE(log.text().find(", content is NULL or \"\":\n"), std::string::npos) << log.text();
+}
+
 TEST(ParseXmlString, ReadsOnlyTheGivenLength)
 {
   const std::string text = "<a>x</a><b>tail that is not part of it";
@@ -219,6 +238,48 @@ TEST(ParseXmlString, ExceptionFromTheHandlerIsReportedNotThrown)
     EXPECT_TRUE(log.contains(LM_ERROR, "Failed to parse XML <a/>, handler gave up\n"))
       << log.text();
   }
+}
+
+// The parser itself would loop for ever or read past the end on the cut
+// ones and the comments holding "--", and crash on the others.
+TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
+{
+  struct Case {
+    const char* text;
+    const char* reason;
+  } const cases[] = {
+    {"<a><!-- comment", "the document ends inside a comment"},
+    {"<a><!-- comment --", "the document ends inside a comment"},
+    {"<a><!-- a <!----></a>", "a comment holds \"--\""},
+    {"<a><!-- a -- b --></a>", "a comment holds \"--\""},
+    {"<a><?pi data ?", "the document ends inside a processing instruction"},
+    {"<a><![CDATA[abc]]", "the document ends inside a CDATA section"},
+    {"<a><? pi ?></a>", "a processing instruction has no target"},
+    {"<a><?\?></a>", "a processing instruction has no target"},
+    {"<a><?\xfe x?></a>", "a processing instruction has no target"},
+    {"? x", "the document starts with a bare '?' or '!'"},
+    {"?p<?xml version=\"1.0\"?><a/>", "the document starts with a bare '?' or '!'"},
+    {"!-- x --><a/>", "the document starts with a bare '?' or '!'"},
+  };
+  test_support::Temp_Dir dir;
+  for (const Case& c : cases) {
+    {
+      test_support::Log_Capture log;
+      Recording_Handler handler;
+      EXPECT_FALSE(parse_text(c.text, handler)) << c.text;
+      EXPECT_TRUE(handler.events.empty()) << c.text;
+      EXPECT_TRUE(log.contains(LM_ERROR, std::string("Failed to parse XML ") + c.text + ", " + c.reason + "\n"))
+        << log.text();
+    }
+    std::string const file = write_file(dir / "cut.xml", c.text);
+    test_support::Log_Capture log;
+    Recording_Handler handler;
+    EXPECT_FALSE(parse_xml(file.c_str(), handler)) << c.text;
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to parse XML " + file + ", " + c.reason + "\n")) << log.text();
+  }
+  // Their marks inside other constructs are text, not markup.
+  Recording_Handler handler;
+  EXPECT_TRUE(parse_text("<a><!-- <? <![CDATA[ --><![CDATA[<!--<?]]></a>", handler));
 }
 
 TEST(ParseXmlFile, ParsesAFileAndReportsTheFailures)

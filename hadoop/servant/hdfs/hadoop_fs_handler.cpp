@@ -41,6 +41,33 @@ int send_error(JSON_RPC_Channel_var& channel, const JSON_RPC_Request& request, i
 
 }  // namespace
 
+const char* Hadoop_FS_Params::read(const json_spirit::Object& params)
+{
+  try {
+    const json_spirit::Object* cluster_obj = nullptr;
+    const json_spirit::Object* env_obj = nullptr;
+    const std::string* target = nullptr;
+    check_optional_types(params, {{"op", json_spirit::str_type}, {"target_path", json_spirit::str_type}});
+    json_spirit::extract_or_throw(params)("path", path)("cluster", cluster_obj)("env", env_obj)(
+      "op", op, json_spirit::FG_NOTHROW)("target_path", target, json_spirit::FG_NOTHROW);
+    cluster = *cluster_obj;
+    has_target_path = target != nullptr;
+    if (has_target_path)
+      target_path = *target;
+    if (!env.load(json_spirit::Value(*env_obj)))
+      return "Invalid request, failed to parse env";
+  }
+  catch (const std::exception& e) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Invalid params on 'hadoop.fs' request, error=%s\n"), e.what()));
+    return "Invalid requests";
+  }
+  // The manager takes C strings: a NUL inside a JSON string would cut the
+  // path short and name another entry ("/data\u0000/x" would remove /data).
+  if (path.find('\0') != std::string::npos || target_path.find('\0') != std::string::npos)
+    return "Invalid path";
+  return nullptr;
+}
+
 JSON_RPC_Hadoop_FS_Handler::JSON_RPC_Hadoop_FS_Handler() = default;
 JSON_RPC_Hadoop_FS_Handler::~JSON_RPC_Hadoop_FS_Handler() = default;
 
@@ -57,47 +84,26 @@ int JSON_RPC_Hadoop_FS_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON_
     return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, "Invalid request, params must be object");
 
   // The parameters of this request only: nothing read here outlives it.
-  const json_spirit::Object& params = request->params.get_obj();
-  std::string op = "ls";
-  std::string path;
-  const std::string* target_path = nullptr;
-  try {
-    const json_spirit::Object* cluster = nullptr;
-    const json_spirit::Object* env_obj = nullptr;
-    check_optional_types(params, {{"op", json_spirit::str_type}, {"target_path", json_spirit::str_type}});
-    json_spirit::extract_or_throw(params)("path", path)("cluster", cluster)("env", env_obj)(
-      "op", op, json_spirit::FG_NOTHROW)("target_path", target_path, json_spirit::FG_NOTHROW);
-    hadoop::Servant_ENV env;
-    if (!env.load(*json_spirit::object_get_value(params, "env")))
-      return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, "Invalid request, failed to parse env");
-    env.set_servant_env();
-    if (!mgr_.init(*cluster)) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to init HDFS_Manager.\n")));
-      return send_error(channel, *request, JSON_RPC_INVALID_PARAMS,
-                        "Invalid request, failed to parse cluster and init HDFS_Manager");
-    }
-  }
-  catch (const std::exception& e) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Invalid params on 'hadoop.fs' request, error=%s\n"), e.what()));
-    return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, "Invalid requests");
+  Hadoop_FS_Params fs;
+  if (const char* refused = fs.read(request->params.get_obj()))
+    return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, refused);
+  fs.env.set_servant_env();
+  if (!mgr_.init(fs.cluster)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to init HDFS_Manager.\n")));
+    return send_error(channel, *request, JSON_RPC_INVALID_PARAMS,
+                      "Invalid request, failed to parse cluster and init HDFS_Manager");
   }
 
-  // The manager takes C strings: a NUL inside a JSON string would cut the
-  // path short and name another entry ("/data\u0000/x" would remove /data).
-  if (path.find('\0') != std::string::npos ||
-      (target_path != nullptr && target_path->find('\0') != std::string::npos))
-    return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, "Invalid path");
-
-  if (op == "ls")
-    return handle_ls(channel, *request, path);
-  if (op == "rm")
-    return handle_rm(channel, *request, path);
-  if (op == "rename") {
-    if (target_path == nullptr)
+  if (fs.op == "ls")
+    return handle_ls(channel, *request, fs.path);
+  if (fs.op == "rm")
+    return handle_rm(channel, *request, fs.path);
+  if (fs.op == "rename") {
+    if (!fs.has_target_path)
       return send_error(channel, *request, JSON_RPC_INVALID_PARAMS, "Invalid target_path");
-    return handle_rename(channel, *request, path, *target_path);
+    return handle_rename(channel, *request, fs.path, fs.target_path);
   }
-  snprintf_t<64> const message("Unexpected operation '%s'", op.c_str());
+  snprintf_t<64> const message("Unexpected operation '%s'", fs.op.c_str());
   return send_error(channel, *request, JSON_RPC_INTERNAL_ERROR, message.c_str());
 }
 

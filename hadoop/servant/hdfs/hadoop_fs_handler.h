@@ -11,8 +11,23 @@
 
 #include <string>
 
+#include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/hdfs_manager.h"
 #include "host/jsonrpc/json_rpc_handler.h"
+
+// One request's parameters, read and checked before anything acts on them.
+struct Hadoop_FS_Params {
+  std::string op = "ls";
+  std::string path;
+  bool has_target_path = false;
+  std::string target_path;
+  json_spirit::Object cluster;
+  hadoop::Servant_ENV env;
+
+  // NULL when the parameters are usable; else the message the error reply
+  // carries (code -32602), the reason logged.
+  const char* read(const json_spirit::Object& params);
+};
 
 class JSON_RPC_Hadoop_FS_Handler : public JSON_RPC_Handler {
 public:

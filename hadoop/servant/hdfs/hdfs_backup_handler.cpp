@@ -10,7 +10,6 @@
 #include <set>
 
 #include "hadoop/common/agent_hadoop_errors.h"
-#include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/jmx_namenode_client.h"
 #include "hadoop/servant/hdfs/hdfs_backup_callback.h"
 #include "hadoop/servant/hdfs/hdfs_snapshot_manager.h"
@@ -101,6 +100,14 @@ void JSON_RPC_Hadoop_Backup_Handler::reset()
 
 bool JSON_RPC_Hadoop_Backup_Handler::collect_params(const json_spirit::Object& params)
 {
+  if (!read_params(params))
+    return false;
+  env_.set_servant_env();
+  return true;
+}
+
+bool JSON_RPC_Hadoop_Backup_Handler::read_params(const json_spirit::Object& params)
+{
   reset();
   io_opts_.max_seconds_retry = 600;
   io_opts_.resumption_buffer_size = 10485760;
@@ -151,12 +158,11 @@ bool JSON_RPC_Hadoop_Backup_Handler::collect_params(const json_spirit::Object& p
 
     const json_spirit::Object* env_obj = nullptr;
     json_spirit::extract_or_throw(params)("env", env_obj);
-    hadoop::Servant_ENV env;
-    if (!env.load(json_spirit::Value(*env_obj))) {
+    env_ = hadoop::Servant_ENV();
+    if (!env_.load(json_spirit::Value(*env_obj))) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load env for servant.\n")));
       return false;
     }
-    env.set_servant_env();
   }
   catch (const std::exception& e) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to collect backup params: %C\n"), e.what()));
@@ -270,6 +276,8 @@ bool JSON_RPC_Hadoop_Backup_Handler::execute_backup(json_spirit::Object& result)
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to get snapshottable dirs.\n")));
       return false;
     }
+    // A run whose servant died left its snapshots: they are of no use now.
+    snap_mgr->remove_leftovers(definition_uuid_, dirs);
     if (!snap_mgr->create_snapshot(definition_uuid_, dirs)) {
       add_alert(result, AGENT_HADOOP_ERROR_FAILED_TO_CREATE_SNAPSHOT);
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to create snapshot.\n")));

@@ -14,6 +14,7 @@
 #include "client_io/client_io_base.h"
 #include "client_io/compression_method.h"
 #include "hadoop/common/cluster_info.h"
+#include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/servant/hdfs/hadoop_metadata.h"
 #include "host/jsonrpc/json_rpc_handler.h"
 
@@ -24,7 +25,11 @@ public:
 
   int handle_object(JSON_RPC_Channel_ptr sender, JSON_RPC_Object_var obj) override;
 
+  // Reads the request (read_params), then applies its "env".
   bool collect_params(const json_spirit::Object& params);
+  // Reads and checks the request without acting on it. False, logged, when
+  // a parameter is missing, mistyped or refused.
+  bool read_params(const json_spirit::Object& params);
   bool storage_enough();
   bool execute_backup(json_spirit::Object& result);
 
@@ -52,6 +57,7 @@ private:
   std::vector<std::string> exclusion_;
   Cluster_Info cluster_info_;
   Client_IO_Base::Options io_opts_;
+  hadoop::Servant_ENV env_;
 };
 
 // Whether a request's "subtype" makes the writer's set incremental: the

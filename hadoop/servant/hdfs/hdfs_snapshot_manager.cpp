@@ -2,6 +2,8 @@
 
 #include <ace/Log_Msg.h>
 
+#include <cctype>
+#include <cstring>
 #include <ctime>
 
 #include "hadoop/common/auth_type.h"
@@ -108,6 +110,54 @@ bool HDFS_Snapshot_Manager::get_snapshottable_dirs(const std::vector<std::string
     }
   }
   return true;
+}
+
+namespace {
+
+// Whether `name` is `prefix` followed by "_YYYYmmdd_HHMMSS", as
+// create_snapshot names them; another definition's prefix cannot match.
+bool taken_with_prefix(const std::string& name, const std::string& prefix)
+{
+  const char* const stamp = "_dddddddd_dddddd";
+  std::size_t const n = std::strlen(stamp);
+  if (prefix.empty() || name.size() != prefix.size() + n || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    char const c = name[prefix.size() + i];
+    if (stamp[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != stamp[i])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HDFS_Snapshot_Manager::remove_leftovers(const std::string& snap_name_prefix, const std::set<std::string>& dirs)
+{
+  NameNode_Snapshot_Info info;
+  if (!jmx_cli_.get_snapshot_info(info)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to get HDFS snapshot info.\n")));
+    return false;
+  }
+  const std::string marker = "/.snapshot/";
+  bool all_removed = true;
+  for (const NameNode_Snapshot_Info::Snapshot& snap : info.snapshots) {
+    std::size_t const at = snap.dir.rfind(marker);
+    if (at == std::string::npos)
+      continue;
+    std::string const dir = at == 0 ? "/" : snap.dir.substr(0, at);
+    std::string const name = snap.dir.substr(at + marker.size());
+    if (dirs.count(dir) == 0 || !taken_with_prefix(name, snap_name_prefix))
+      continue;
+    ACE_ERROR((LM_WARNING, ACE_TEXT("Removing snapshot '%C' of '%C' left by an earlier run of this definition.\n"),
+               name.c_str(), dir.c_str()));
+    if (!hdfs_mgr_.delete_snapshot(dir.c_str(), name.c_str())) {
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to delete snapshot '%C', whose dir path is '%C'.\n"), name.c_str(),
+                 dir.c_str()));
+      all_removed = false;
+    }
+  }
+  return all_removed;
 }
 
 bool HDFS_Snapshot_Manager::create_snapshot(const std::string& snap_name_prefix,

@@ -40,6 +40,11 @@ public:
   // Adds to `dirs` every snapshottable directory that lies in, is, or
   // contains one of `entries` (component-wise). True also when none did.
   bool get_snapshottable_dirs(const std::vector<std::string>& entries, std::set<std::string>& dirs);
+  // Removes the snapshots of `dirs` named "<prefix>_<YYYYmmdd_HHMMSS>": ones
+  // an earlier run with the same prefix (the definition) took and never
+  // removed, because its servant died. Each is named in a warning first; a
+  // failed removal is logged and leaves the snapshot. True when none is left.
+  bool remove_leftovers(const std::string& snap_name_prefix, const std::set<std::string>& dirs);
   // One snapshot "<prefix>_<YYYYmmdd_HHMMSS>" of each directory, in order;
   // stops at the first failure, keeping what was made. True when at least
   // one snapshot is recorded.

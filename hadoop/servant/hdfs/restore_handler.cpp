@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "hadoop/common/existing_handler.h"
-#include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/jmx_namenode_client.h"
 #include "hadoop/servant/hdfs/hdfs_restore_callback.h"
 #include "hadoop/servant/mtf_restore_event_handler.h"
@@ -86,6 +85,21 @@ int JSON_RPC_Hadoop_Restore_Handler::handle_object(JSON_RPC_Channel_ptr sender, 
 
 bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& params)
 {
+  if (!read_params(params))
+    return false;
+  try {
+    env_.set_servant_env();
+    cap_replicas(requested_replicas_);
+    return true;
+  }
+  catch (const std::exception& e) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to collect restore params: %s\n"), e.what()));
+    return false;
+  }
+}
+
+bool JSON_RPC_Hadoop_Restore_Handler::read_params(const json_spirit::Object& params)
+{
   try {
     // Each request starts from what it carries itself.
     concurrent_ = 1;
@@ -129,14 +143,12 @@ bool JSON_RPC_Hadoop_Restore_Handler::collect_params(const json_spirit::Object& 
     const json_spirit::Value* env_val = json_spirit::object_get_value(params, "env");
     if (env_val == nullptr)
       throw std::runtime_error("env is missing");
-    hadoop::Servant_ENV env;
-    if (!env.load(*env_val)) {
+    env_ = hadoop::Servant_ENV();
+    if (!env_.load(*env_val)) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load env for servant.\n")));
       return false;
     }
-    env.set_servant_env();
-
-    cap_replicas(static_cast<std::int16_t>(replicas));
+    requested_replicas_ = static_cast<std::int16_t>(replicas);
     return true;
   }
   catch (const std::exception& e) {

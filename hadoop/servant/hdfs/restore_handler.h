@@ -15,6 +15,7 @@
 
 #include "client_io/client_io_base.h"
 #include "hadoop/common/cluster_info.h"
+#include "hadoop/common/hadoop_servant_env.h"
 #include "hadoop/common/path_convert.h"
 #include "host/json/value.h"
 #include "host/jsonrpc/json_rpc_handler.h"
@@ -28,6 +29,10 @@ public:
 
   // Request parameters; applies "env" and caps the replicas.
   bool collect_params(const json_spirit::Object& params);
+  // Reads and checks the request parameters without acting on them (no
+  // environment applied, no NameNode asked). False, logged, when one is
+  // missing, mistyped or refused.
+  bool read_params(const json_spirit::Object& params);
   // Backup-set parameters.
   bool collect_set_params(const json_spirit::Object& params);
   // Runs the restore; `result` stays empty.
@@ -56,6 +61,8 @@ private:
   const json_spirit::Array* entries_ = nullptr;
   Cluster_Info cluster_info_;
   Client_IO_Base::Options io_opts_;
+  hadoop::Servant_ENV env_;
+  std::int16_t requested_replicas_ = 0;
   std::int16_t replicas_ = 0;
   std::string uri_prefix_;
 };

@@ -31,7 +31,7 @@ std::size_t lzo_bound(std::uint32_t n)
 }  // namespace
 
 Chunk_Encoder::Chunk_Encoder(std::uint16_t compression, int level, std::uint32_t chunk_size)
-  : ok_(false), method_(CHUNK_RAW), level_(level), chunk_size_(chunk_size), out_size_(0),
+  : ok_(false), method_(CHUNK_RAW), level_(level), out_size_(0),
     zstd_(nullptr)
 {
   switch (compression) {

@@ -36,7 +36,6 @@ private:
   bool ok_;
   std::uint32_t method_;
   int level_;
-  std::uint32_t chunk_size_;
   std::unique_ptr<char[]> out_;
   std::size_t out_size_;
   std::unique_ptr<char[]> work_;

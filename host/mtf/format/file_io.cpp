@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/mtf/format/write_fault.h"
+
 namespace MTF {
 namespace format {
 
@@ -36,6 +38,10 @@ void Out_File::close()
 
 bool Out_File::write_all(const char* p, std::size_t n)
 {
+  if (int const fault = pool_write_fault(n)) {
+    errno = fault;
+    return false;
+  }
   while (n > 0) {
     ssize_t w = ::write(fd_, p, n);
     if (w < 0) {
@@ -92,6 +98,10 @@ bool Out_File::write_at(std::uint64_t offset, const void* data, std::size_t size
 {
   if (!flush())
     return false;
+  if (int const fault = pool_write_fault(size)) {
+    errno = fault;
+    return false;
+  }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t w = ::pwrite(fd_, p, size, static_cast<off_t>(offset));

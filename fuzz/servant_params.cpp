@@ -1,0 +1,67 @@
+// The params loading of every servant method, reached the way the servant
+// reaches it: a JSON-RPC frame whose method picks the reader. Each reader
+// only reads and checks (no environment applied, no peer asked), so any
+// frame either is refused or yields a request record.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "fuzz/support/fuzz_env.h"
+#include "hadoop/common/test_servant_param.h"
+#include "hadoop/servant/hadoop_fs_handler.h"
+#include "hadoop/servant/hdfs_backup_handler.h"
+#include "hadoop/servant/restore_handler.h"
+#include "host/jsonrpc/json_rpc_codec.h"
+
+namespace {
+
+using Params_Reader = std::function<void(const json_spirit::Object&)>;
+
+const std::map<std::string, Params_Reader>& readers()
+{
+  static const std::map<std::string, Params_Reader> table = {
+    {"hadoop.backup",
+     [](const json_spirit::Object& p) {
+       JSON_RPC_Hadoop_Backup_Handler handler;
+       handler.read_params(p);
+     }},
+    {"hadoop.restore",
+     [](const json_spirit::Object& p) {
+       JSON_RPC_Hadoop_Restore_Handler handler;
+       if (handler.read_params(p))
+         handler.collect_set_params(p);
+     }},
+    {"hadoop.fs",
+     [](const json_spirit::Object& p) {
+       Hadoop_FS_Params fs;
+       fs.read(p);
+     }},
+    {"hadoop.servant.test",
+     [](const json_spirit::Object& p) {
+       hadoop::Test_Servant_Param param;
+       if (param.load(json_spirit::Value(p)))
+         param.dump();
+     }},
+  };
+  return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  fuzz::init_env();
+  JSON_RPC_Object_var obj;
+  std::string why;
+  if (!json_rpc_from_text(std::string(reinterpret_cast<const char*>(data), size), obj, why))
+    return 0;
+  const JSON_RPC_Request* request = json_rpc_cast<JSON_RPC_Request>(obj);
+  if (request == nullptr || request->params.type() != json_spirit::obj_type)
+    return 0;
+  auto reader = readers().find(request->method);
+  if (reader != readers().end())
+    reader->second(request->params.get_obj());
+  return 0;
+}
