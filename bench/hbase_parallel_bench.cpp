@@ -99,8 +99,7 @@ double rule_prediction(int tables, int parallel, double cost)
 class Bench {
 public:
   Bench()
-    : root_("VANTREL3_ROOT", root_dir_.path()), home_("HBASE_HOME", peer_.home()),
-      java_("JAVA_HOME", peer_.java_home()), hadoop_("HADOOP_HOME", peer_.hadoop_home())
+    : root_("VANTREL3_ROOT", root_dir_.path()), env_(peer_)
   {
     if (act_.open(JOB, true, true, 0750) != 0)
       std::fprintf(stderr, "cannot open the activity record\n");
@@ -193,9 +192,7 @@ private:
   test_support::Temp_Dir root_dir_;
   test_peers::HBase_Peer peer_;
   test_support::Scoped_Env root_;
-  test_support::Scoped_Env home_;
-  test_support::Scoped_Env java_;
-  test_support::Scoped_Env hadoop_;
+  test_peers::HBase_Peer_Env env_;
   Job_Activity_Handle act_;
   int made_ = 0;
 };

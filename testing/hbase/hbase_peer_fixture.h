@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/json/value.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace test_peers {
@@ -91,6 +92,22 @@ private:
   std::string home_;
   std::string state_dir_;
   std::string tree_;
+};
+
+// The servant's environment pointing at a peer's installation (HBASE_HOME,
+// JAVA_HOME, HADOOP_HOME) for the object's life.
+class HBase_Peer_Env {
+public:
+  explicit HBase_Peer_Env(const HBase_Peer& peer)
+    : home_("HBASE_HOME", peer.home()), java_("JAVA_HOME", peer.java_home()),
+      hadoop_("HADOOP_HOME", peer.hadoop_home())
+  {
+  }
+
+private:
+  test_support::Scoped_Env home_;
+  test_support::Scoped_Env java_;
+  test_support::Scoped_Env hadoop_;
 };
 
 }  // namespace test_peers

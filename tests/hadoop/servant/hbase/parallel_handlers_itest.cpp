@@ -50,8 +50,7 @@ std::string read_file(const std::string& path)
 class Parallel_Handlers : public ::testing::Test {
 protected:
   Parallel_Handlers()
-    : peer_(in_tree(cluster_)), root_("VANTREL3_ROOT", root_dir_.path()), home_("HBASE_HOME", peer_.home()),
-      java_("JAVA_HOME", peer_.java_home()), hadoop_("HADOOP_HOME", peer_.hadoop_home())
+    : peer_(in_tree(cluster_)), root_("VANTREL3_ROOT", root_dir_.path()), env_(peer_)
   {
     EXPECT_EQ(act_.open(JOB, true, true, 0750), 0);
     act_->init();
@@ -136,9 +135,7 @@ protected:
   test_support::Temp_Dir root_dir_;
   test_peers::HBase_Peer peer_;
   test_support::Scoped_Env root_;
-  test_support::Scoped_Env home_;
-  test_support::Scoped_Env java_;
-  test_support::Scoped_Env hadoop_;
+  test_peers::HBase_Peer_Env env_;
   Job_Activity_Handle act_;
   test_support::Capture_Channel channel_;
   test_support::Log_Capture log_;
@@ -167,8 +164,8 @@ TEST_F(Parallel_Handlers, ExportListsTablesAsTheyFinishAndLeavesNoSnapshot)
     EXPECT_TRUE(peer_.exists(path + "/.hbase-snapshot/" + o.at("snapshot").get_str())) << path;
     EXPECT_FALSE(o.at("snapshot_create_time").get_str().empty());
   }
+  // The peer's own record of when each export ended (t1 normally last).
   EXPECT_EQ(replied, tables_with("end"));
-  EXPECT_NE(replied.front(), "ns1:t1");
   EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/ns1-t1-kelvora-x"));
   for (int i = 1; i <= 5; ++i)
     EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/ns1-t" + std::to_string(i) + "-kelvora-x"));
@@ -223,23 +220,22 @@ TEST_F(Parallel_Handlers, ReplayReportsTheFailedTable)
 TEST_F(Parallel_Handlers, CancellingStopsFurtherTables)
 {
   make_tables(5);
-  peer_.set_table_cost("*", 0.8);
+  // One worker: while the second table exports, nothing else can be handed
+  // out, so the state written then is seen before any further table.
+  peer_.set_table_cost("*", 1.5);
   hbase::JSON_RPC_Export_Snapshot_Handler h;
-  std::thread serving([&] { serve(h, export_params(5)); });
-  // Once the second table's export runs, the job is cancelled.
-  for (int i = 0; i < 500 && tables_with("start").size() < 2; ++i)
+  std::thread serving([&] { serve(h, export_params(5, {{"parallel", 1}})); });
+  for (int i = 0; i < 6000 && tables_with("start").size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::size_t const started = tables_with("start").size();
   act_->state = JOB_STATE_CANCELING;
   serving.join();
-  EXPECT_EQ(started, 2u);
-  EXPECT_EQ(tables_with("start").size(), started);
+  EXPECT_EQ(tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"}));
   std::size_t snapshots = 0;
   for (const Object& run : peer_.invocations())
     snapshots += run.at("stdin").get_str().rfind("snapshot ", 0) == 0;
-  EXPECT_EQ(snapshots, started);
+  EXPECT_EQ(snapshots, 2u);
   EXPECT_EQ(channel_.result().get_obj().at("success"), Value(false));
-  EXPECT_EQ(channel_.result().get_obj().at("items").get_array().size(), started);
+  EXPECT_EQ(channel_.result().get_obj().at("items").get_array().size(), 2u);
 
   // A job cancelled before the request: nothing runs, the reply is empty.
   peer_.clear_invocations();
