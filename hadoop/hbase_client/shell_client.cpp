@@ -17,6 +17,11 @@ namespace shell {
 
 namespace {
 
+// What the export and replay tools write into HDFS is a copy of table data
+// outside HBase's own protection: only the user the tools run as (the one
+// the HDFS backup reads as) may read it.
+const char* const OWNER_ONLY_UMASK = "-Dfs.permissions.umask-mode=077";
+
 // Check failures in the house form, naming what was refused.
 #define HBASE_CHECK_ARG(ok, what, value, ...)                                                    \
   do {                                                                                           \
@@ -209,8 +214,8 @@ bool Client::export_snapshot(const std::string& snapshot, const std::string& exp
   LUMO_CHECK_NOT_EMPTY(export_path, false);
   HBASE_CHECK_ARG(is_table_name(snapshot), "snapshot", snapshot, false);
   HBASE_CHECK_ARG(is_tool_path(export_path), "export path", export_path, false);
-  return tool_execute({"org.apache.hadoop.hbase.snapshot.ExportSnapshot", "-snapshot", snapshot, "-overwrite",
-                       "-copy-to", export_path},
+  return tool_execute({"org.apache.hadoop.hbase.snapshot.ExportSnapshot", OWNER_ONLY_UMASK, "-snapshot", snapshot,
+                       "-overwrite", "-copy-to", export_path},
                       true);
 }
 
@@ -286,6 +291,7 @@ bool Client::replay_wal_log(const std::string& wal_path, const std::string& outp
   if (!table_args_ok(hbase_namespace, table))
     return false;
   return tool_execute({"org.apache.hadoop.hbase.mapreduce.WALPlayer",
+                       OWNER_ONLY_UMASK,
                        "-Dwal.input.ignore.missing.files=true",
                        "-Dmapreduce.framework.name=" + mapreduce_framework,
                        "-Dmapreduce.map.speculative=false",

@@ -13,6 +13,11 @@ State directory:
   failures.json    {"<command or tool>": {"exit": N, "message": "...",
                    "times": N}}: the next runs of it fail
   invocations.log  one JSON line per run: argv, env, stdin
+  costs.json       {"<ns:table>" or "*": {"delay": seconds, "fail": "message"}}:
+                   what an ExportSnapshot or WALPlayer run of that table
+                   costs (a sleep, outside the lock) and whether it fails
+  runs.log         one JSON line as each tool run of a table starts and
+                   ends: {"tool", "table", "event": "start"|"end", "t"}
   lock             flock target; one run at a time
 HDFS tree: /hbase/WALs/<server>/<server with %2C>.<ms> (active WAL, JSON
 lines), /hbase/oldWALs/ (rolled), /hbase/.hbase-snapshot/<name>/ (a
@@ -21,6 +26,7 @@ snapshot: .snapshotinfo and data.manifest, frozen cells).
 import fcntl
 import json
 import os
+import pwd
 import re
 import shutil
 import sys
@@ -137,7 +143,7 @@ class Peer:
             zk.stop()
             zk.close()
 
-    def set_attrs(self, hdfs_path, owner, group, mode):
+    def set_attrs(self, hdfs_path, owner, group, mode, file_mode=None):
         """Owner, group and mode of a copied tree, kept where the fake HDFS
         keeps attributes (meta/<parent>/:<name>), under its cluster lock."""
         meta = self.conf.get("hdfs_meta")
@@ -145,13 +151,15 @@ class Peer:
             return
         m = re.match(r"^hdfs://[^/]+(/.*)$", hdfs_path)
         base = m.group(1) if m else hdfs_path
-        paths = [base]
+        paths, files_of = [base], []
         for root, dirs, files in os.walk(self.local(base)):
             rel = root[len(self.tree):]
-            paths.extend(rel + "/" + n for n in dirs + files)
+            paths.extend(rel + "/" + n for n in dirs)
+            files_of.extend(rel + "/" + n for n in files)
+        paths = [(p, mode) for p in paths] + [(p, file_mode or mode) for p in files_of]
         with open(os.path.join(os.path.dirname(meta), "lock"), "a") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
-            for n, path in enumerate(paths):
+            for n, (path, path_mode) in enumerate(paths):
                 parent, name = os.path.split(path)
                 attr_file = os.path.join(meta + parent, ":" + name)
                 os.makedirs(os.path.dirname(attr_file), exist_ok=True)
@@ -160,13 +168,23 @@ class Peer:
                         attrs = json.load(f)
                 except (OSError, ValueError):
                     attrs = {}
-                for key, value in (("owner", owner), ("group", group), ("permission", mode)):
+                for key, value in (("owner", owner), ("group", group), ("permission", path_mode)):
                     if value:
                         attrs[key] = value
                 tmp = os.path.join(os.path.dirname(attr_file), "::tmp.%d.%d" % (os.getpid(), n))
                 with open(tmp, "w") as f:
                     json.dump(attrs, f)
                 os.replace(tmp, attr_file)
+
+    def apply_umask(self, hdfs_path, props):
+        """What a tool writes under fs.permissions.umask-mode: its creator
+        (HADOOP_USER_NAME, else the OS user) owns it, modes masked."""
+        umask = props.get("fs.permissions.umask-mode")
+        if umask is None:
+            return
+        mask = int(umask, 8)
+        owner = os.environ.get("HADOOP_USER_NAME") or pwd.getpwuid(os.getuid()).pw_name
+        self.set_attrs(hdfs_path, owner, None, "%o" % (0o777 & ~mask), "%o" % (0o666 & ~mask))
 
     # ------------------------------------------------------------- tables
     def table_key(self, name):
@@ -499,6 +517,7 @@ def parse_tool_args(args):
 
 
 def tool_export_snapshot(peer, args):
+    props, args = parse_tool_args(args)
     opts, flags, i = {}, set(), 0
     while i < len(args):
         a = args[i]
@@ -533,8 +552,9 @@ def tool_export_snapshot(peer, args):
         shutil.rmtree(dst)
     log4j("INFO", "snapshot.ExportSnapshot", "Copy Snapshot Manifest from %s to %s" % (src, dst))
     shutil.copytree(src, dst)
-    peer.set_attrs(opts["-copy-to"].rstrip("/") + "/.hbase-snapshot/" + name, opts.get("-chuser"),
-                   opts.get("-chgroup"), opts.get("-chmod"))
+    copied = opts["-copy-to"].rstrip("/") + "/.hbase-snapshot/" + name
+    peer.apply_umask(opts["-copy-to"], props)
+    peer.set_attrs(copied, opts.get("-chuser"), opts.get("-chgroup"), opts.get("-chmod"))
     log4j("INFO", "snapshot.ExportSnapshot", "Export Completed: " + name)
     return 0
 
@@ -582,6 +602,7 @@ def tool_wal_player(peer, args):
         os.makedirs(os.path.join(out_dir, family), exist_ok=True)
         with open(os.path.join(out_dir, family, "hfile-%d" % now_ms()), "w") as f:
             json.dump(cells, f)
+    peer.apply_umask(out, props)
     log4j("INFO", "mapreduce.WALPlayer", "Job replay completed: %d cell(s) of %s" % (len(kept), key))
     return 0
 
@@ -631,9 +652,83 @@ TOOLS = {
 }
 
 
+def tool_table(home, key, args):
+    """The table ("ns:t") a table tool run works on, read without the lock;
+    None when the arguments do not name one."""
+    props, rest = parse_tool_args(args)
+    if key == "WALPlayer" and len(rest) > 1:
+        ns, _, t = rest[1].rpartition(":")
+        return (ns or "default") + ":" + t
+    if key == "ExportSnapshot" and "-snapshot" in rest and "-copy-from" not in rest:
+        i = rest.index("-snapshot")
+        with open(os.path.join(home, "peer.json")) as f:
+            tree = json.load(f)["hdfs_tree"]
+        info = os.path.join(tree + "/hbase/.hbase-snapshot", os.path.basename(rest[i + 1]), ".snapshotinfo")
+        try:
+            with open(info) as f:
+                return json.load(f)["table"]
+        except (OSError, ValueError, KeyError, IndexError):
+            return None
+    return None
+
+
+def note_run(state_dir, key, table, event):
+    line = json.dumps({"tool": key, "table": table, "event": event, "t": time.time()}) + "\n"
+    fd = os.open(os.path.join(state_dir, "runs.log"), os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o644)
+    try:
+        os.write(fd, line.encode())
+    finally:
+        os.close(fd)
+
+
+def table_cost(state_dir, table):
+    """The cost entry of the table, else of "*", else {}."""
+    try:
+        with open(os.path.join(state_dir, "costs.json")) as f:
+            costs = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    return costs.get(table) or costs.get("*") or {}
+
+
+def run_table_tool(home, key, tool, args):
+    """A table tool run: its cost outside the lock, so runs of different
+    tables overlap as on a cluster, then the work under the lock."""
+    with open(os.path.join(home, "peer.json")) as f:
+        state_dir = json.load(f)["state_dir"]
+    table = tool_table(home, key, args)
+    if table is not None:
+        note_run(state_dir, key, table, "start")
+    cost = table_cost(state_dir, table) if table is not None else {}
+    try:
+        time.sleep(float(cost.get("delay", 0)))
+        peer = Peer(home)
+        peer.log_invocation("")
+        sys.stderr.write("SLF4J: Class path contains multiple SLF4J bindings.\n")
+        fail = peer.take_failure(key)
+        if fail is None and cost.get("fail"):
+            fail = {"message": cost["fail"]}
+        if fail is not None:
+            log4j(fail.get("level", "ERROR"), "tool." + key, fail.get("message", key + " failed"))
+            return fail.get("exit", 1)
+        try:
+            code = tool(peer, args)
+        except Failure as e:
+            log4j("ERROR", "tool." + key, "%s: %s" % (e.cls, e.message))
+            code = 1
+        peer.save()
+        return code
+    finally:
+        if table is not None:
+            note_run(state_dir, key, table, "end")
+
+
 def main():
     home = os.environ.get("HBASE_HOME") or os.path.dirname(os.path.dirname(os.path.abspath(sys.argv[0])))
     args = sys.argv[1:]
+    if args[:1] and args[0] in TOOLS:
+        key, tool = TOOLS[args[0]]
+        return run_table_tool(home, key, tool, args[1:])
     stdin_text = sys.stdin.read() if args[:1] == ["shell"] else ""
     peer = Peer(home)
     peer.log_invocation(stdin_text)
@@ -650,19 +745,6 @@ def main():
             print(line)
         statements = split_statements(stdin_text)
         code = Shell(peer).run(statements)
-        peer.save()
-        return code
-    if args[0] in TOOLS:
-        key, tool = TOOLS[args[0]]
-        fail = peer.take_failure(key)
-        if fail is not None:
-            log4j(fail.get("level", "ERROR"), "tool." + key, fail.get("message", key + " failed"))
-            return fail.get("exit", 1)
-        try:
-            code = tool(peer, args[1:])
-        except Failure as e:
-            log4j("ERROR", "tool." + key, "%s: %s" % (e.cls, e.message))
-            code = 1
         peer.save()
         return code
     sys.stderr.write("Error: Could not find or load main class %s\n" % args[0])

@@ -132,15 +132,31 @@ json_spirit::Array HBase_Peer::cells(const std::string& table) const
   return it == tables.end() ? json_spirit::Array() : it->second.get_obj().at("cells").get_array();
 }
 
-std::vector<json_spirit::Object> HBase_Peer::invocations() const
+std::vector<json_spirit::Object> HBase_Peer::json_lines(const std::string& name) const
 {
-  std::vector<json_spirit::Object> runs;
-  std::istringstream lines(read_text(state_dir_ + "/invocations.log"));
+  std::vector<json_spirit::Object> entries;
+  std::istringstream lines(read_text(state_dir_ + "/" + name));
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty())
-      runs.push_back(parse(line, "invocations.log").get_obj());
+      entries.push_back(parse(line, name).get_obj());
   }
-  return runs;
+  return entries;
+}
+
+std::vector<json_spirit::Object> HBase_Peer::invocations() const { return json_lines("invocations.log"); }
+
+std::vector<json_spirit::Object> HBase_Peer::table_runs() const { return json_lines("runs.log"); }
+
+void HBase_Peer::set_table_cost(const std::string& table, double delay_seconds, const std::string& failure) const
+{
+  std::string const path = state_dir_ + "/costs.json";
+  std::string const text = read_text(path);
+  json_spirit::Object costs = text.empty() ? json_spirit::Object() : parse(text, path).get_obj();
+  json_spirit::Object cost{{"delay", delay_seconds}};
+  if (!failure.empty())
+    cost["fail"] = failure;
+  costs[table] = cost;
+  write_text(path, JSON_Dump(json_spirit::Value(costs), true).str());
 }
 
 bool HBase_Peer::exists(const std::string& hdfs_path) const
@@ -149,7 +165,11 @@ bool HBase_Peer::exists(const std::string& hdfs_path) const
   return ::stat(local(hdfs_path).c_str(), &st) == 0;
 }
 
-void HBase_Peer::clear_invocations() const { ::unlink((state_dir_ + "/invocations.log").c_str()); }
+void HBase_Peer::clear_invocations() const
+{
+  ::unlink((state_dir_ + "/invocations.log").c_str());
+  ::unlink((state_dir_ + "/runs.log").c_str());
+}
 
 void HBase_Peer::fail(const std::string& key, const std::string& message, int times, int exit) const
 {

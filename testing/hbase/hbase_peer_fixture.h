@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/json/value.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace test_peers {
@@ -62,7 +63,18 @@ public:
   json_spirit::Array cells(const std::string& table) const;
   // Every run so far: {"argv": [...], "env": {...}, "stdin": "..."}.
   std::vector<json_spirit::Object> invocations() const;
+  // Each ExportSnapshot or WALPlayer run of a table, as it starts and as it
+  // ends: {"tool", "table" ("ns:t"), "event" ("start" or "end"), "t"
+  // (seconds since the epoch)}, in the order they happened.
+  std::vector<json_spirit::Object> table_runs() const;
+  // Forgets both logs.
   void clear_invocations() const;
+
+  // What ExportSnapshot and WALPlayer runs of `table` ("ns:t", or "*" for
+  // every table without its own entry) cost: a sleep of `delay_seconds`
+  // outside the peer's lock (runs of different tables overlap), then, with
+  // a `failure` text, an ERROR line with it and exit 1.
+  void set_table_cost(const std::string& table, double delay_seconds, const std::string& failure = "") const;
 
   // The next `times` runs of a shell command ("disable", "wal_roll", ...),
   // of the whole shell ("shell") or of a tool ("ExportSnapshot",
@@ -73,11 +85,29 @@ public:
   void write_site(const std::vector<std::pair<std::string, std::string>>& properties) const;
 
 private:
+  std::vector<json_spirit::Object> json_lines(const std::string& name) const;
+
   std::unique_ptr<test_support::Temp_Dir> dir_;
   std::unique_ptr<test_support::Temp_Dir> own_tree_;
   std::string home_;
   std::string state_dir_;
   std::string tree_;
+};
+
+// The servant's environment pointing at a peer's installation (HBASE_HOME,
+// JAVA_HOME, HADOOP_HOME) for the object's life.
+class HBase_Peer_Env {
+public:
+  explicit HBase_Peer_Env(const HBase_Peer& peer)
+    : home_("HBASE_HOME", peer.home()), java_("JAVA_HOME", peer.java_home()),
+      hadoop_("HADOOP_HOME", peer.hadoop_home())
+  {
+  }
+
+private:
+  test_support::Scoped_Env home_;
+  test_support::Scoped_Env java_;
+  test_support::Scoped_Env hadoop_;
 };
 
 }  // namespace test_peers
