@@ -6,6 +6,7 @@
 //
 // Commands:
 //   servant METHOD PARAMS_FILE   one request to the "hadoop" servant
+//   job DEFINITION.json ...       run job definitions (agent_job_command.h)
 
 #include <ace/Get_Opt.h>
 #include <ace/Log_Msg.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "host/agent/host_settings.h"
+#include "host/programs/agent/agent_job_command.h"
 #include "host/programs/agent/agent_servant_command.h"
 #include "host/util/env.h"
 #include "host/util/process_log.h"
@@ -27,7 +29,8 @@ int usage()
   std::fprintf(stderr,
                "usage: agent [-l LEVEL] [-s SETTINGS] COMMAND ARGS...\n"
                "commands:\n"
-               "  servant METHOD PARAMS_FILE   send one request to the hadoop servant\n");
+               "  servant METHOD PARAMS_FILE   send one request to the hadoop servant\n"
+               "  job DEFINITION.json ...      run job definitions\n");
   return 2;
 }
 
@@ -62,5 +65,7 @@ int main(int argc, char* argv[])
     return usage();
   if (std::strcmp(argv[first], "servant") == 0)
     return agent_servant_command(argc - first, argv + first);
+  if (std::strcmp(argv[first], "job") == 0)
+    return agent_job_command(argc - first, argv + first);
   return usage();
 }
