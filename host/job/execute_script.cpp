@@ -22,10 +22,8 @@ namespace {
 
 void hand_line(const std::string& line, const ACE_Log_Msg_Callback_var& log)
 {
-  if (log == nullptr) {
-    ACE_DEBUG((LM_DEBUG, "script: %s\n", line.c_str()));
+  if (log == nullptr)
     return;
-  }
   std::string text = line + "\n";
   ACE_Log_Record record(LM_INFO, ACE_OS::gettimeofday(), static_cast<long>(getpid()));
   record.msg_data(text.c_str());
@@ -95,9 +93,9 @@ bool execute_script(const std::string& script, bool echo_script, ACE_Log_Msg_Cal
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return true;
   if (WIFEXITED(status))
-    ACE_ERROR((LM_ERROR, "A script of the job definition exited with status %d.\n", WEXITSTATUS(status)));
+    ACE_DEBUG((LM_INFO, "A script of the job definition exited with status %d.\n", WEXITSTATUS(status)));
   else
-    ACE_ERROR((LM_ERROR, "A script of the job definition ended by signal %d.\n",
+    ACE_DEBUG((LM_INFO, "A script of the job definition ended by signal %d.\n",
                WIFSIGNALED(status) ? WTERMSIG(status) : 0));
   return false;
 }

@@ -5,9 +5,10 @@
 // post-action): `/bin/sh -c SCRIPT`, the script one argument as the
 // definition gives it, nothing interpolated into it. Each line the script
 // writes (standard output and error) goes to `log` as an information
-// record, or, without one, to this process's log at debug level. The
-// script's text itself is never logged: definitions may carry secrets in
-// it. An empty script succeeds without running anything.
+// record; without one the output is dropped. The script's text itself is
+// never logged: definitions may carry secrets in it. How the script ended
+// is logged at information level. An empty script succeeds without running
+// anything.
 //
 // True when the script exits with status 0.
 
