@@ -46,14 +46,16 @@ ACE_THR_FUNC_RETURN Progress_Reporter::run_progress(void* reporter)
 void* Progress_Reporter::get_progress()
 {
   job_.set_thread_log_msg_callback();
+  // At least one report, even for a call that ended before this thread
+  // first looked at the flag.
   int last = 0;
-  while (executing_.value()) {
+  do {
     backoff_sleep(PERIOD_SECONDS);
     int const now = act_.progress.load();
     if (now != last)
       last = now;
     evt_handler_.handle_progress(last, 0, 0, 0);
-  }
+  } while (executing_.value());
   return nullptr;
 }
 
