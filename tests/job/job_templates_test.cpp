@@ -45,6 +45,9 @@ protected:
     script().removes = 0;
     script().ondemand_removes = 0;
     script().options_given = 0;
+    script().updates = 0;
+    script().rollbacks = 0;
+    script().setup_ondemand_result = true;
   }
 
   Job_var create(const Job_Definition_var& def)
@@ -291,4 +294,23 @@ TEST_F(Job_Templates, TheEngineMayDropTheJobWhileItRuns)
     return !names.empty() && names.back() == "complete";
   }));
   EXPECT_EQ(events_->names(), (std::vector<std::string>{"start", "success", "complete"}));
+}
+
+TEST_F(Job_Templates, OtherControlOperationsBuildAnExecutorEach)
+{
+  Job_var job = create(make_definition());
+  EXPECT_EQ(job->update_i(make_definition()), 0);  // the executor's false is not passed on
+  EXPECT_EQ(script().updates.load(), 1);
+  EXPECT_EQ(job->setup_ondemand_i(), 0);
+  script().setup_ondemand_result = false;
+  EXPECT_EQ(job->setup_ondemand_i(), -1);
+  EXPECT_EQ(job->rollback_i(), 0);
+  EXPECT_TRUE(eventually([] { return script().rollbacks.load() == 1; }));
+  // Abort with options cancels and flags the job thread.
+  ASSERT_EQ(job->start(nullptr), 0);
+  ASSERT_TRUE(job->wait_complete(10000));
+  EXPECT_EQ(job->abort_i(nullptr), 0);
+  EXPECT_EQ(job->activity().state.load(), JOB_STATE_CANCELING);
+  // The rollback thread lets go of the job.
+  EXPECT_TRUE(eventually([&job] { return job->references() == 1; }));
 }

@@ -24,6 +24,20 @@ bool Test_Executor::remove_ondemand()
   return true;
 }
 
+bool Test_Executor::update(Job_Definition_var)
+{
+  ++script().updates;
+  return false;
+}
+
+bool Test_Executor::rollback()
+{
+  ++script().rollbacks;
+  return true;
+}
+
+bool Test_Executor::setup_ondemand() { return script().setup_ondemand_result; }
+
 bool Test_Executor::execute_i(const Action_Options* opts)
 {
   ++script().executed;

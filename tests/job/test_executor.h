@@ -36,6 +36,9 @@ struct Executor_Script {
   std::atomic<int> executed{0};
   std::atomic<int> removes{0};
   std::atomic<int> ondemand_removes{0};
+  std::atomic<int> updates{0};
+  std::atomic<int> rollbacks{0};
+  bool setup_ondemand_result = true;
   std::atomic<int> options_given{0};
 };
 
@@ -48,6 +51,9 @@ public:
 
   bool remove() override;
   bool remove_ondemand() override;
+  bool update(Job_Definition_var definition) override;
+  bool rollback() override;
+  bool setup_ondemand() override;
 
 protected:
   bool execute_i(const Action_Options* opts) override;
