@@ -1,0 +1,320 @@
+#include "host/process/process_runner.h"
+
+#include <ace/Log_Msg.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Fd {
+public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1)
+  {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = fd;
+  }
+
+private:
+  int fd_ = -1;
+};
+
+// The three streams of a child: its stdin is a socket, so that writing to
+// a child that stopped reading fails with EPIPE instead of raising SIGPIPE
+// in this process; stdout and stderr are pipes.
+struct Child_Streams {
+  Fd in_parent, in_child, out_parent, out_child, err_parent, err_child;
+
+  bool open()
+  {
+    int sv[2], out[2], err[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+      return false;
+    in_parent.reset(sv[0]);
+    in_child.reset(sv[1]);
+    if (::pipe2(out, O_CLOEXEC) != 0)
+      return false;
+    out_parent.reset(out[0]);
+    out_child.reset(out[1]);
+    if (::pipe2(err, O_CLOEXEC) != 0)
+      return false;
+    err_parent.reset(err[0]);
+    err_child.reset(err[1]);
+    return ::shutdown(in_child.get(), SHUT_WR) == 0 && ::shutdown(in_parent.get(), SHUT_RD) == 0;
+  }
+};
+
+class Spawn_Setup {
+public:
+  Spawn_Setup()
+  {
+    ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
+    ok_ = ::posix_spawnattr_init(&attr_) == 0 && ok_;
+  }
+  ~Spawn_Setup()
+  {
+    ::posix_spawn_file_actions_destroy(&actions_);
+    ::posix_spawnattr_destroy(&attr_);
+  }
+  Spawn_Setup(const Spawn_Setup&) = delete;
+  Spawn_Setup& operator=(const Spawn_Setup&) = delete;
+
+  // The child sees its three streams and nothing else, starts with default
+  // signal handling and an empty mask whatever this thread has, and leads
+  // a process group of its own.
+  bool wire(const Child_Streams& s, const std::string& dir)
+  {
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    return ok_ && ::posix_spawn_file_actions_adddup2(&actions_, s.in_child.get(), 0) == 0 &&
+           ::posix_spawn_file_actions_adddup2(&actions_, s.out_child.get(), 1) == 0 &&
+           ::posix_spawn_file_actions_adddup2(&actions_, s.err_child.get(), 2) == 0 &&
+           ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0 &&
+           (dir.empty() || ::posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0) &&
+           ::posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
+           ::posix_spawnattr_setsigdefault(&attr_, &all) == 0 &&
+           ::posix_spawnattr_setpgroup(&attr_, 0) == 0 &&
+           ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                  POSIX_SPAWN_SETPGROUP) == 0;
+  }
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attr() const { return &attr_; }
+
+private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+  bool ok_ = false;
+};
+
+std::vector<char*> c_array(const std::vector<std::string>& v)
+{
+  std::vector<char*> out;
+  out.reserve(v.size() + 1);
+  for (const auto& s : v)
+    out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+bool runnable(const Process_Options& options)
+{
+  const auto& argv = options.argv();
+  if (argv.empty() || argv[0].empty() || argv[0][0] != '/') {
+    ACE_ERROR((LM_ERROR, "%N:%l: refusing to run '%s': the program must be an absolute path.\n",
+               argv.empty() ? "" : argv[0].c_str()));
+    return false;
+  }
+  if (std::any_of(argv.begin(), argv.end(), has_nul)) {
+    ACE_ERROR((LM_ERROR, "%N:%l: refusing to run '%s': an argument holds a NUL byte.\n",
+               argv[0].c_str()));
+    return false;
+  }
+  return true;
+}
+
+pid_t spawn(const Process_Options& options, Child_Streams& streams)
+{
+  Spawn_Setup setup;
+  if (!streams.open() || !setup.wire(streams, options.working_directory())) {
+    ACE_ERROR((LM_ERROR, "%N:%l: cannot prepare to run '%s': %m.\n", options.argv()[0].c_str()));
+    return -1;
+  }
+  std::vector<char*> argv = c_array(options.argv());
+  std::vector<std::string> const env_entries = options.env();
+  std::vector<char*> envp = c_array(env_entries);
+  pid_t pid = -1;
+  int const rc = ::posix_spawn(&pid, options.argv()[0].c_str(), setup.actions(), setup.attr(),
+                               argv.data(), envp.data());
+  streams.in_child.reset();
+  streams.out_child.reset();
+  streams.err_child.reset();
+  if (rc != 0) {
+    errno = rc;
+    ACE_ERROR((LM_ERROR, "%N:%l: failed to start '%s': %m.\n", options.argv()[0].c_str()));
+    return -1;
+  }
+  return pid;
+}
+
+// Pumps stdin text in and output out until both output streams close or
+// the deadline passes; true when the outputs closed.
+class Pump {
+public:
+  Pump(Child_Streams& s, const std::string& input, Process_Output_Sink& sink)
+      : s_(s), input_(input), sink_(sink)
+  {
+    ::fcntl(s_.in_parent.get(), F_SETFL, O_NONBLOCK);
+    if (input_.empty())
+      s_.in_parent.reset();
+  }
+
+  bool run(const Clock::time_point* deadline)
+  {
+    while (s_.out_parent.get() >= 0 || s_.err_parent.get() >= 0) {
+      int timeout = -1;
+      if (deadline != nullptr) {
+        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+        if (left.count() <= 0)
+          return false;
+        timeout = static_cast<int>(std::min<long long>(left.count(), 1000));
+      }
+      pollfd fds[3] = {{s_.in_parent.get(), POLLOUT, 0},
+                       {s_.out_parent.get(), POLLIN, 0},
+                       {s_.err_parent.get(), POLLIN, 0}};
+      int const n = ::poll(fds, 3, timeout);
+      if (n < 0 && errno != EINTR)
+        return false;
+      if (n <= 0)
+        continue;
+      if (fds[0].revents != 0)
+        write_input();
+      if (fds[1].revents != 0)
+        read_stream(s_.out_parent, true);
+      if (fds[2].revents != 0)
+        read_stream(s_.err_parent, false);
+    }
+    return true;
+  }
+
+private:
+  void write_input()
+  {
+    ssize_t const n = ::send(s_.in_parent.get(), input_.data() + written_, input_.size() - written_,
+                             MSG_NOSIGNAL);
+    if (n > 0)
+      written_ += static_cast<std::size_t>(n);
+    // A child that stops reading early simply does not get the rest.
+    if ((n < 0 && errno != EAGAIN && errno != EINTR) || written_ == input_.size())
+      s_.in_parent.reset();
+  }
+
+  void read_stream(Fd& fd, bool is_stdout)
+  {
+    char buf[16384];
+    ssize_t const n = ::read(fd.get(), buf, sizeof buf);
+    if (n > 0) {
+      if (is_stdout)
+        sink_.stdout_bytes(buf, static_cast<std::size_t>(n));
+      else
+        sink_.stderr_bytes(buf, static_cast<std::size_t>(n));
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+      return;
+    fd.reset();
+    if (is_stdout)
+      sink_.stdout_closed();
+    else
+      sink_.stderr_closed();
+  }
+
+  Child_Streams& s_;
+  const std::string& input_;
+  Process_Output_Sink& sink_;
+  std::size_t written_ = 0;
+};
+
+bool reap(pid_t pid, int& status, const Clock::time_point* deadline)
+{
+  for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(100))) {
+    pid_t const r = ::waitpid(pid, &status, deadline == nullptr ? 0 : WNOHANG);
+    if (r == pid)
+      return true;
+    if (r == -1 && errno != EINTR)
+      return false;
+    if (r == 0) {
+      if (Clock::now() >= *deadline)
+        return false;
+      std::this_thread::sleep_for(pause);
+    }
+  }
+}
+
+// Ends the child's group: SIGTERM, then SIGKILL when it has not gone within
+// the grace period.
+void end_group(pid_t pid, unsigned grace_seconds, int& status)
+{
+  ::kill(-pid, SIGTERM);
+  Clock::time_point const grace = Clock::now() + std::chrono::seconds(grace_seconds);
+  if (reap(pid, status, &grace))
+    return;
+  ::kill(-pid, SIGKILL);
+  reap(pid, status, nullptr);
+}
+
+}  // namespace
+
+int Process_Outcome::exit_status() const
+{
+  if (!started || timed_out || wait_status == -1 || !WIFEXITED(wait_status))
+    return -1;
+  return WEXITSTATUS(wait_status);
+}
+
+std::string Process_Outcome::describe() const
+{
+  if (!started)
+    return "not started";
+  if (timed_out)
+    return "ended on its time limit";
+  if (wait_status == -1)
+    return "with an unknown status";
+  if (WIFEXITED(wait_status))
+    return "exit status " + std::to_string(WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status))
+    return "killed by signal " + std::to_string(WTERMSIG(wait_status)) + " (" +
+           ::strsignal(WTERMSIG(wait_status)) + ")";
+  return "wait status " + std::to_string(wait_status);
+}
+
+Process_Outcome run_process(const Process_Options& options, Process_Output_Sink& sink,
+                            unsigned kill_grace_seconds)
+{
+  Process_Outcome outcome;
+  if (!runnable(options))
+    return outcome;
+  Child_Streams streams;
+  pid_t const pid = spawn(options, streams);
+  if (pid < 0)
+    return outcome;
+  outcome.started = true;
+
+  Clock::time_point const deadline = Clock::now() + std::chrono::seconds(options.time_limit());
+  const Clock::time_point* bound = options.time_limit() == 0 ? nullptr : &deadline;
+  Pump pump(streams, options.stdin_text(), sink);
+  if (pump.run(bound) && reap(pid, outcome.wait_status, bound))
+    return outcome;
+
+  if (bound != nullptr && Clock::now() >= deadline) {
+    outcome.timed_out = true;
+    ACE_ERROR((LM_ERROR, "%N:%l: '%s' did not end within %u second(s); ending it.\n",
+               options.argv()[0].c_str(), options.time_limit()));
+  } else {
+    ACE_ERROR((LM_ERROR, "%N:%l: lost track of '%s' (%m); ending it.\n", options.argv()[0].c_str()));
+  }
+  end_group(pid, kill_grace_seconds, outcome.wait_status);
+  return outcome;
+}

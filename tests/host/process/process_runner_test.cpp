@@ -1,0 +1,144 @@
+#include "host/process/text_process_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Collects both streams' lines instead of logging them.
+class Collector : public Text_Process_Handler {
+public:
+  explicit Collector(unsigned max_line_kib = 60) : Text_Process_Handler(0, max_line_kib) {}
+  int handle_stdout_line(const char* line, std::size_t length) override
+  {
+    out.emplace_back(line, length);
+    return 0;
+  }
+  int handle_stderr_line(const char* line, std::size_t length) override
+  {
+    err.emplace_back(line, length);
+    return 0;
+  }
+  std::vector<std::string> out, err;
+};
+
+Process_Options sh(const std::string& script)
+{
+  Process_Options o;
+  o.add_arg("/bin/sh");
+  o.add_arg("-c");
+  o.add_arg(script);
+  o.add_arg("sh");
+  return o;
+}
+
+TEST(Process_Runner, ArgumentsReachTheProgramUnparsed)
+{
+  Process_Options o = sh("for a in \"$@\"; do printf '%s\\n' \"$a\"; done");
+  std::vector<std::string> const hostile = {"a b", "$(touch /tmp/x)", "; rm -rf /", "'\"", ""};
+  for (const auto& a : hostile)
+    o.add_arg(a);
+  Collector c;
+  ASSERT_EQ(c.call(1, o), 0);
+  EXPECT_EQ(c.out, hostile);
+}
+
+TEST(Process_Runner, TheEnvironmentIsExactlyWhatWasSet)
+{
+  ::setenv("RUNNER_TEST_LEAK", "1", 1);
+  Process_Options o;
+  o.add_arg("/usr/bin/env");
+  ASSERT_TRUE(o.setenv("ONE", "1"));
+  ASSERT_TRUE(o.setenv("TWO", "x=y"));
+  ASSERT_TRUE(o.setenv("ONE", "again"));
+  EXPECT_FALSE(o.setenv("BAD=NAME", "v"));
+  EXPECT_FALSE(o.setenv("", "v"));
+  Collector c;
+  ASSERT_EQ(c.call(1, o), 0);
+  EXPECT_EQ(c.out, (std::vector<std::string>{"ONE=again", "TWO=x=y"}));
+  ::unsetenv("RUNNER_TEST_LEAK");
+}
+
+TEST(Process_Runner, StdinTextStreamsAndExitStatus)
+{
+  Process_Options o = sh("cat; echo warn >&2; printf 'no newline'; exit 3");
+  o.stdin_text("first\nsecond\n");
+  Collector c;
+  EXPECT_EQ(c.call(1, o), 3);
+  EXPECT_EQ(c.out, (std::vector<std::string>{"first", "second", "no newline"}));
+  EXPECT_EQ(c.err, (std::vector<std::string>{"warn"}));
+  EXPECT_EQ(c.outcome().describe(), "exit status 3");
+}
+
+// A child that never reads its input must not stall or kill the caller
+// (SIGPIPE) however much text is offered.
+TEST(Process_Runner, AChildThatIgnoresItsInputStillEnds)
+{
+  Process_Options o = sh("exit 0");
+  o.stdin_text(std::string(4 << 20, 'x'));
+  Collector c;
+  EXPECT_EQ(c.call(1, o), 0);
+}
+
+TEST(Process_Runner, RefusesWhatCannotRunSafely)
+{
+  Process_Options relative;
+  relative.add_arg("sh");
+  Process_Options nul = sh("true");
+  nul.add_arg(std::string("a\0b", 3));
+  Process_Options missing;
+  missing.add_arg("/nonexistent/program");
+  for (const Process_Options* o : {&relative, &nul, &missing}) {
+    Collector c;
+    EXPECT_EQ(c.call(1, *o), -1);
+    EXPECT_FALSE(c.outcome().started);
+  }
+}
+
+// The bound ends the whole group, so a grandchild holding the output pipe
+// cannot keep the caller waiting.
+TEST(Process_Runner, TimeLimitEndsTheChildAndWhatItStarted)
+{
+  Process_Options o = sh("sleep 30 & echo started; wait");
+  o.time_limit(1);
+  Collector c;
+  EXPECT_EQ(c.call(1, o), -1);
+  EXPECT_TRUE(c.outcome().timed_out);
+  EXPECT_EQ(c.out, (std::vector<std::string>{"started"}));
+}
+
+TEST(Process_Runner, TheChildHoldsNoDescriptorOfTheCaller)
+{
+  int const leaked = ::open("/dev/null", O_RDONLY);  // not close-on-exec
+  ASSERT_GE(leaked, 3);
+  Collector c;
+  ASSERT_EQ(c.call(1, sh("ls /proc/$$/fd")), 0);
+  ::close(leaked);
+  EXPECT_EQ(c.out, (std::vector<std::string>{"0", "1", "2"}));
+}
+
+TEST(Process_Runner, LongLinesArriveInBoundedPieces)
+{
+  Collector c(1);
+  ASSERT_EQ(c.call(1, sh("head -c 2500 /dev/zero | tr '\\0' a; echo")), 0);
+  ASSERT_EQ(c.out.size(), 3u);
+  EXPECT_EQ(c.out[0].size(), 1024u);
+  EXPECT_EQ(c.out[2].size(), 2500u - 2048u);
+}
+
+TEST(Process_Options, SecretsNeverReachTheLoggedCommand)
+{
+  Process_Options o;
+  o.add_arg("/opt/hive/bin/beeline");
+  o.add_arg("-p");
+  o.add_secret_arg("hunter2");
+  o.add_arg("a b");
+  EXPECT_EQ(o.command_for_log(), "/opt/hive/bin/beeline -p *** 'a b'");
+}
+
+}  // namespace
