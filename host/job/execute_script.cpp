@@ -3,57 +3,63 @@
 #include <ace/Log_Msg.h>
 #include <ace/Log_Record.h>
 #include <ace/OS_NS_sys_time.h>
-#include <ace/Time_Value.h>
+#include <ace/OS_NS_unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 
-#include <vector>
-
-extern char** environ;
+#include "host/process/process_options.h"
+#include "host/process/text_process_handler.h"
 
 namespace {
 
-void hand_line(const std::string& line, const ACE_Log_Msg_Callback_var& log)
-{
-  if (log == nullptr)
-    return;
-  std::string text = line + "\n";
-  ACE_Log_Record record(LM_INFO, ACE_OS::gettimeofday(), static_cast<long>(getpid()));
-  record.msg_data(text.c_str());
-  log->log(record);
-}
+// What a definition's script sees of the agent's environment: enough to
+// find programs and speak the right language, nothing the agent holds for
+// itself (credential caches, keys).
+const char* const SCRIPT_ENV_ALLOW_LIST[] = {"PATH", "HOME", "LANG", "LC_ALL", "TZ", "USER",
+                                             "LOGNAME", "TMPDIR", "COMPONENT", nullptr};
+const char* const DEFAULT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+// A line longer than this reaches the log in pieces.
+const unsigned MAX_LINE_KIB = 16;
 
-// Runs the script with standard output and error on one pipe; false when
-// it cannot start.
-bool spawn_script(const std::string& script, pid_t& pid, int& out)
-{
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0)
-    return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  std::string sh = "/bin/sh", dash_c = "-c", text = script;
-  char* argv[] = {&sh[0], &dash_c[0], &text[0], nullptr};
-  int const rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    errno = rc;
-    return false;
+// Hands each line the script prints to the job's log callback, or drops it.
+class Script_Handler : public Text_Process_Handler {
+public:
+  explicit Script_Handler(ACE_Log_Msg_Callback_var log)
+    : Text_Process_Handler(TPHF_QUIET, MAX_LINE_KIB), log_(std::move(log))
+  {
   }
-  out = fds[0];
-  return true;
+
+  int handle_stdout_line(const char* line, std::size_t length) override { return hand(line, length); }
+  int handle_stderr_line(const char* line, std::size_t length) override { return hand(line, length); }
+
+private:
+  int hand(const char* line, std::size_t length)
+  {
+    if (log_ == nullptr)
+      return 0;
+    std::string const text = std::string(line, length) + "\n";
+    ACE_Log_Record record(LM_INFO, ACE_OS::gettimeofday(), static_cast<long>(ACE_OS::getpid()));
+    record.msg_data(text.c_str());
+    log_->log(record);
+    return 0;
+  }
+
+  ACE_Log_Msg_Callback_var log_;
+};
+
+Process_Options script_options(const std::string& script)
+{
+  Process_Options opts;
+  opts.add_arg("/bin/sh");
+  opts.add_arg("-c");
+  // The script's text stays out of log lines: definitions may carry secrets.
+  opts.add_secret_arg(script);
+  for (const char* const* name = SCRIPT_ENV_ALLOW_LIST; *name != nullptr; ++name)
+    if (const char* value = std::getenv(*name))
+      opts.setenv(*name, value);
+  if (opts.getenv("PATH") == nullptr)
+    opts.setenv("PATH", DEFAULT_PATH);
+  return opts;
 }
 
 }  // namespace
@@ -62,40 +68,13 @@ bool execute_script(const std::string& script, bool echo_script, ACE_Log_Msg_Cal
 {
   if (script.empty())
     return true;
+  Process_Options const opts = script_options(script);
+  Script_Handler handler(std::move(log));
   if (echo_script)
-    hand_line("running a script of the job definition", log);
-  pid_t pid = -1;
-  int out = -1;
-  if (!spawn_script(script, pid, out))
-    ACE_ERROR_RETURN((LM_ERROR, "Failed to run a script of the job definition: %m.\n"), false);
-
-  std::string pending;
-  char buf[4096];
-  for (;;) {
-    ssize_t const n = read(out, buf, sizeof buf);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    pending.append(buf, static_cast<std::size_t>(n));
-    for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
-      hand_line(pending.substr(0, nl), log);
-  }
-  if (!pending.empty())
-    hand_line(pending, log);
-  close(out);
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
-      ACE_ERROR_RETURN((LM_ERROR, "Failed to wait for a script of the job definition: %m.\n"), false);
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    ACE_DEBUG((LM_INFO, "Running %s\n", opts.command_for_log().c_str()));
+  int const status = handler.call(5, opts);
+  if (status == 0)
     return true;
-  if (WIFEXITED(status))
-    ACE_DEBUG((LM_INFO, "A script of the job definition exited with status %d.\n", WEXITSTATUS(status)));
-  else
-    ACE_DEBUG((LM_INFO, "A script of the job definition ended by signal %d.\n",
-               WIFSIGNALED(status) ? WTERMSIG(status) : 0));
+  ACE_DEBUG((LM_INFO, "A script of the job definition failed: %s.\n", handler.outcome().describe().c_str()));
   return false;
 }

@@ -12,6 +12,7 @@
 
 #include "tests/job/test_executor.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 using job_test::Event_Log;
@@ -313,4 +314,15 @@ TEST_F(Job_Templates, OtherControlOperationsBuildAnExecutorEach)
   EXPECT_EQ(job->activity().state.load(), JOB_STATE_CANCELING);
   // The rollback thread lets go of the job.
   EXPECT_TRUE(eventually([&job] { return job->references() == 1; }));
+}
+
+TEST_F(Job_Templates, ScriptsSeeThePathButNotTheAgentsOtherVariables)
+{
+  test_support::Scoped_Env cache("KRB5CCNAME", "FILE:/tmp/agent-only");
+  Job_Definition_var def = make_definition();
+  def->pre_action("echo \"cache=$KRB5CCNAME\"; command -v sh >/dev/null && echo found sh");
+  EXPECT_EQ(run(def), JOB_STATE_COMPLETED);
+  auto logs = events_->log_texts();
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "cache="), logs.end());
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "found sh"), logs.end());
 }
