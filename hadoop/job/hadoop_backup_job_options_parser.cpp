@@ -24,7 +24,7 @@ const Hadoop_Backup_Job_Options_Parser::Key_Row Hadoop_Backup_Job_Options_Parser
 Hadoop_Backup_Job_Options_Parser::Hadoop_Backup_Job_Options_Parser()
 {
   result_ = make_record<Hadoop_Backup_Job_Options>();
-  LUMO_CHECK_NOT_NULL(result_.get());
+  has_record();
 }
 
 Hadoop_Backup_Job_Options* Hadoop_Backup_Job_Options_Parser::record()
@@ -39,14 +39,23 @@ bool Hadoop_Backup_Job_Options_Parser::handle_map_key_i(const char* text, std::s
   return record_key(key_table_1, text, len);
 }
 
+Hadoop_Backup_Job_Options_Parser::Top_Level Hadoop_Backup_Job_Options_Parser::top_level_value()
+{
+  if (!has_record())
+    return TOP_REFUSED;
+  if (depth() != 1) {
+    refuse(JOB_PARSE_INVALID_VALUE);
+    return TOP_REFUSED;
+  }
+  return top().obj ? TOP_TAKEN : TOP_IGNORED;
+}
+
 bool Hadoop_Backup_Job_Options_Parser::handle_boolean_i(bool value)
 {
+  Top_Level const at = top_level_value();
+  if (at != TOP_TAKEN)
+    return at == TOP_IGNORED;
   Hadoop_Backup_Job_Options* opts = record();
-  LUMO_CHECK_NOT_NULL(opts, false);
-  if (depth() != 1)
-    return refuse(JOB_PARSE_INVALID_VALUE);
-  if (!top().obj)
-    return true;
   switch (top().key) {
     case SNAPSHOT_BIT: opts->snapshot_ = value; break;
     case FLUSH_BIT: opts->flush_ = value; break;
@@ -74,12 +83,10 @@ bool Hadoop_Backup_Job_Options_Parser::store_channels(const char* text, std::siz
 
 bool Hadoop_Backup_Job_Options_Parser::handle_number_i(const char* text, std::size_t len)
 {
+  Top_Level const at = top_level_value();
+  if (at != TOP_TAKEN)
+    return at == TOP_IGNORED;
   Hadoop_Backup_Job_Options* opts = record();
-  LUMO_CHECK_NOT_NULL(opts, false);
-  if (depth() != 1)
-    return refuse(JOB_PARSE_INVALID_VALUE);
-  if (!top().obj)
-    return true;
   switch (top().key) {
     case CHANNELS_BIT:
       if (!store_channels(text, len))
@@ -98,8 +105,9 @@ bool Hadoop_Backup_Job_Options_Parser::handle_number_i(const char* text, std::si
 
 bool Hadoop_Backup_Job_Options_Parser::handle_string_i(const char* text, std::size_t len)
 {
+  if (!has_record())
+    return false;
   Hadoop_Backup_Job_Options* opts = record();
-  LUMO_CHECK_NOT_NULL(opts, false);
   if (depth() == 2) {
     // Only the top-level key decides, whatever container holds the string.
     switch (at(1).key) {

@@ -46,6 +46,11 @@ public:
   bool handle_end_array_i() override { return pop(); }
 
 private:
+  // Where a boolean or number event stands: refused (no record, or below
+  // the top level), ignored (the top level is not a map), or to be taken.
+  enum Top_Level { TOP_REFUSED, TOP_IGNORED, TOP_TAKEN };
+  Top_Level top_level_value();
+
   Hadoop_Backup_Job_Options* record();
   bool store_channels(const char* text, std::size_t len);
 };

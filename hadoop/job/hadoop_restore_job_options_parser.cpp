@@ -50,8 +50,9 @@ bool Hadoop_Restore_Job_Options_Parser::handle_boolean_i(bool value)
 {
   if (depth() != 1)
     return refuse(JOB_PARSE_INVALID_VALUE);
+  if (!has_record())
+    return false;
   Hadoop_Restore_Job_Options* opts = record();
-  LUMO_CHECK_NOT_NULL(opts, false);
   if (!top().obj)
     return true;
   switch (top().key) {

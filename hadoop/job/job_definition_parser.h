@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumo/check.h"
 #include "lumo/json_ctx.h"
 #include "lumo/key_value.h"
 #include "lumo/yajl_parser.h"
@@ -52,6 +53,15 @@ protected:
     if (record == nullptr)
       errno = ENOMEM;
     return Result(record);
+  }
+
+  // False, with the check message, when the record could not be made.
+  bool has_record()
+  {
+    if (result_.get() != nullptr)
+      return true;
+    LUMO_CHECK_LOG_AT_(LM_EMERGENCY, "Unexpected error in %N:%l, result_ is NULL:\n%?\n");
+    return false;
   }
 
   std::size_t depth() const { return states_.size(); }

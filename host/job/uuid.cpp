@@ -4,18 +4,9 @@
 #include <cstring>
 #include <random>
 
-namespace {
+#include "host/util/hex_digit.h"
 
-int hex_value(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
+namespace {
 
 bool is_dash_position(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
@@ -34,8 +25,8 @@ bool uuid_string_to_binary(const std::string& text, unsigned char out[16])
         return false;
       continue;
     }
-    int const hi = hex_value(text[i]);
-    int const lo = i + 1 < text.size() ? hex_value(text[i + 1]) : -1;
+    int const hi = hex_digit_value(text[i]);
+    int const lo = i + 1 < text.size() ? hex_digit_value(text[i + 1]) : -1;
     if (hi < 0 || lo < 0)
       return false;
     bytes[n++] = static_cast<unsigned char>(hi << 4 | lo);

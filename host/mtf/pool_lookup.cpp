@@ -6,6 +6,7 @@
 
 #include "host/conf/path_conf.h"
 #include "host/json/json_file.h"
+#include "host/util/hex_digit.h"
 
 namespace MTF {
 
@@ -41,17 +42,6 @@ bool lookup_in_table(const std::string& pool_uuid, const std::string&, Pool_Info
     return true;
   }
   return false;
-}
-
-int hex_value(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -99,8 +89,8 @@ bool pool_url_to_dir(const std::string& url, std::string& dir)
     }
     if (i + 2 >= rest.size())
       return false;
-    int hi = hex_value(rest[i + 1]);
-    int lo = hex_value(rest[i + 2]);
+    int hi = hex_digit_value(rest[i + 1]);
+    int lo = hex_digit_value(rest[i + 2]);
     if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
       return false;
     out.push_back(static_cast<char>(hi * 16 + lo));

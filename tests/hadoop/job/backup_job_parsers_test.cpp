@@ -6,6 +6,8 @@
 
 #include "hadoop/job/hadoop_backup_job_options_parser.h"
 #include "hadoop/job/hadoop_backup_job_source_parser.h"
+#include "hadoop/job/hadoop_restore_job_options_parser.h"
+#include "hadoop/job/hadoop_restore_job_source_parser.h"
 #include "tests/hadoop/job/job_parser_support.h"
 #include "tests/support/log_capture.h"
 
@@ -97,7 +99,7 @@ TEST(Backup_Job_Options_Parser, NumbersAreReadAsTheirTextSays)
 
 TEST(Backup_Job_Options_Parser, RefusesValuesOfTheWrongKindPlaceOrRange)
 {
-  const char* const refused[] = {
+  job_test::expect_refused_as_invalid<Options_Parser>({
     R"({"channels": "4"})",           // a number key given a string
     R"({"snapshot": 1})",             // a boolean key given a number
     R"({"unknown": 1})",              // a number under a key not in the table
@@ -110,12 +112,7 @@ TEST(Backup_Job_Options_Parser, RefusesValuesOfTheWrongKindPlaceOrRange)
     R"({"channels": 257})",           // more than the writer opens
     R"({"channels": 2.5})",           // not an integer
     R"({"channels": 1e2})",
-  };
-  for (const char* text : refused) {
-    auto p = parse_options(text);
-    EXPECT_FALSE(p.accepted) << text;
-    EXPECT_EQ(p.err, JOB_PARSE_INVALID_VALUE) << text;
-  }
+  });
 }
 
 TEST(Backup_Job_Options_Parser, AChannelCountRefusedIsLoggedWithItsValue)
@@ -246,4 +243,34 @@ TEST(Backup_Job_Records, GenerateThenParseGivesTheSameRecord)
   ASSERT_TRUE(q.accepted) << source_text;
   EXPECT_EQ(generated(q.record()), source_text);
   EXPECT_EQ(q.record().minor_resource_name_, "name");
+}
+
+namespace {
+
+// A parser whose record could not be made.
+template <typename Parser>
+class Without_Record : public Parser {
+public:
+  Without_Record() { this->result_.reset(); }
+};
+
+}  // namespace
+
+TEST(Job_Parsers, WithoutARecordOptionsRefuseAndSourcesAcceptWithoutStoring)
+{
+  test_support::Log_Capture log;
+  Without_Record<Options_Parser> options;
+  EXPECT_FALSE(options.parse(R"({"snapshot": true})"));
+  EXPECT_TRUE(log.contains(LM_EMERGENCY, "result_ is NULL"));
+
+  Without_Record<Source_Parser> source;
+  EXPECT_TRUE(source.parse(R"({"id": "r", "minor_resource_id": "m", "minor_resource_name": "n"})"));
+  EXPECT_EQ(source.result().get(), nullptr);
+
+  Without_Record<Hadoop_Restore_Job_Options_Parser> restore_options;
+  EXPECT_TRUE(restore_options.parse(R"({"location": "/r", "path_converter": {"value": {"a": "b"}}})"));
+  Without_Record<Hadoop_Restore_Job_Options_Parser> restore_flags;
+  EXPECT_FALSE(restore_flags.parse(R"({"standalone": true})"));
+  Without_Record<Hadoop_Restore_Job_Source_Parser> restore_source;
+  EXPECT_TRUE(restore_source.parse(R"({"id": "i", "seq": 3, "entries": [{"dir": "/d"}]})"));
 }

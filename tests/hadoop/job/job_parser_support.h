@@ -7,6 +7,9 @@
 
 #include <yajl/yajl_gen.h>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 
 #include "host/json/yajl_gen.h"
@@ -31,6 +34,17 @@ Parsed<Parser, Record> parse(const std::string& text)
   out.err = parser.error_code();
   out.result = parser.result();
   return out;
+}
+
+// Each text is refused with the invalid-value code (9).
+template <typename Parser>
+void expect_refused_as_invalid(std::initializer_list<const char*> texts)
+{
+  for (const char* text : texts) {
+    Parser parser;
+    EXPECT_FALSE(parser.parse(text)) << text;
+    EXPECT_EQ(parser.error_code(), 9) << text;
+  }
 }
 
 // The JSON text a record's generate writes.

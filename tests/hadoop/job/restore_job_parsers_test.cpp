@@ -136,7 +136,7 @@ TEST(Restore_Job_Options_Parser, ExistingMustNameAPolicy)
 
 TEST(Restore_Job_Options_Parser, RefusesValuesOfTheWrongKindOrPlace)
 {
-  const char* const refused[] = {
+  job_test::expect_refused_as_invalid<Hadoop_Restore_Job_Options_Parser>({
     R"({"standalone": "yes"})",
     R"({"location": 5})",
     R"({"channels": "3"})",
@@ -146,12 +146,7 @@ TEST(Restore_Job_Options_Parser, RefusesValuesOfTheWrongKindOrPlace)
     R"({"path_converter": {"type": "transform", "value": {"/a": 1}}})",
     R"({"path_converter": {"value": {"a": {"b": "c"}}}})",
     R"({"path_converter": {"type": "strip", "value": true}})",
-  };
-  for (const char* text : refused) {
-    auto p = parse_options(text);
-    EXPECT_FALSE(p.accepted) << text;
-    EXPECT_EQ(p.err, JOB_PARSE_INVALID_VALUE) << text;
-  }
+  });
   auto ignored = parse_options(R"({"temp_dir": true})");
   ASSERT_TRUE(ignored.accepted);
   EXPECT_EQ(ignored.record().temp_dir_, "");
@@ -183,18 +178,13 @@ TEST(Restore_Job_Source_Parser, ReadsEveryKeyAndKeepsNonEmptyEntriesInOrder)
 
 TEST(Restore_Job_Source_Parser, RefusesValuesOfTheWrongKindOrPlace)
 {
-  const char* const refused[] = {
+  job_test::expect_refused_as_invalid<Hadoop_Restore_Job_Source_Parser>({
     R"({"seq": "12"})",
     R"({"entries": "x"})",
     R"({"entries": ["x"]})",
     R"({"entries": [[{"dir": "/deep"}]]})",
     R"({"entries": [1]})",
-  };
-  for (const char* text : refused) {
-    auto p = parse_source(text);
-    EXPECT_FALSE(p.accepted) << text;
-    EXPECT_EQ(p.err, JOB_PARSE_INVALID_VALUE) << text;
-  }
+  });
 }
 
 TEST(Restore_Job_Source, DumpEntriesHoldsOnlyTheFieldsSet)
