@@ -114,6 +114,7 @@ public:
     std::unique_ptr<Run_Options> opt(static_cast<Run_Options*>(arg));
     auto* job = static_cast<Default_Job_T*>(opt->job);
     job->run_i(opt->opts.empty() ? nullptr : &opt->opts);
+    Job::clear_thread_log_msg_callback();
     opt.reset();
     job->remove_reference();
     return 0;

@@ -56,6 +56,7 @@ void* Progress_Reporter::get_progress()
       last = now;
     evt_handler_.handle_progress(last, 0, 0, 0);
   } while (executing_.value());
+  Job::clear_thread_log_msg_callback();
   return nullptr;
 }
 

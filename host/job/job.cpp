@@ -78,6 +78,16 @@ Job::Job(const Job_Definition_var& definition)
 
 Job::~Job() {}
 
+ACE_Event_Handler::Reference_Count Job::add_reference() { return ++references_; }
+
+ACE_Event_Handler::Reference_Count Job::remove_reference()
+{
+  Reference_Count const left = --references_;
+  if (left == 0)
+    delete this;
+  return left;
+}
+
 int Job::start(const Action_Options* opts)
 {
   {
@@ -126,6 +136,13 @@ void Job::set_thread_log_msg_callback()
   ACE_Log_Msg* log = ACE_Log_Msg::instance();
   log->msg_callback(log_callback_.get());
   log->set_flags(ACE_Log_Msg::MSG_CALLBACK);
+}
+
+void Job::clear_thread_log_msg_callback()
+{
+  // The callback is the thread's own; the flag that enables callbacks is
+  // the process's, and other threads' callbacks still need it.
+  ACE_Log_Msg::instance()->msg_callback(nullptr);
 }
 
 void Job::set_job_thread()

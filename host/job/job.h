@@ -6,8 +6,8 @@
 // overrides the control operations (the *_i members); the engine calls the
 // public operations, which forward to them.
 //
-// Objects are reference counted (ACE_Event_Handler's counting, enabled
-// here) and held through Job_var. A new object starts with one reference,
+// Objects are reference counted (ACE_Event_Handler's counting operations)
+// and held through Job_var. A new object starts with one reference,
 // which the first Job_var takes over.
 //
 // What the job reports (run events, alerts, progress, log lines of its
@@ -19,6 +19,7 @@
 #include <ace/Event_Handler.h>
 #include <ace/Thread_Mutex.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,7 +67,13 @@ public:
   // How many hold the job: Job_var copies and the threads working on it. A
   // module's job must not outlive its library, so the engine waits for its
   // own reference to be the last before it unloads the module.
-  long references() const { return reference_count_.load(); }
+  long references() const { return references_.load(); }
+
+  // The job's own count, in this library's code rather than ACE's, so that
+  // the last holder's delete is ordered after every other holder's last use
+  // in a way the thread checker can see.
+  Reference_Count add_reference() override;
+  Reference_Count remove_reference() override;
 
   // ------------------------------------------------- what the module calls
   const Job_Definition_var& definition() const { return definition_; }
@@ -77,8 +84,11 @@ public:
   // The job's log: records handed to it reach the sink as "log" events.
   // Shared, and safe to call from several threads (servant calls).
   ACE_Log_Msg_Callback_var log_msg_callback() const { return log_callback_; }
-  // Routes the calling thread's log lines into the job's log as well.
+  // Routes the calling thread's log lines into the job's log as well, until
+  // the thread calls clear_thread_log_msg_callback (before it lets go of the
+  // job, whose log the thread's logger would otherwise still point to).
   void set_thread_log_msg_callback();
+  static void clear_thread_log_msg_callback();
   // Records the calling thread as the job's thread; its log lines go to the
   // job's log as well.
   void set_job_thread();
@@ -130,6 +140,7 @@ private:
   std::shared_ptr<Job_Report_Box> box_;
   ACE_Log_Msg_Callback_var log_callback_;
 
+  std::atomic<Reference_Count> references_{1};
   mutable ACE_Thread_Mutex lock_;
   ACE_Condition_Thread_Mutex completed_cond_;
   std::shared_ptr<Job_Event_Sink> sink_;

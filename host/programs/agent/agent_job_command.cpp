@@ -60,6 +60,9 @@ bool load_definitions(int argc, char* argv[], const Job_Module& module, std::vec
       why = "not a readable JSON file";
     else if (read_job_definition(doc, module, *def, why))
       why.clear();
+    for (const auto& earlier : out)
+      if (why.empty() && earlier->id() == def->id())
+        why = "its id is also another definition's (they would share one activity record)";
     if (!why.empty())
       ACE_ERROR_RETURN((LM_ERROR, "Job definition '%s' is refused: %s.\n", argv[i], why.c_str()), false);
     out.push_back(def);

@@ -112,6 +112,7 @@ TEST_F(Agent_Job, RefusedDefinitionsExitTwoAndNothingRuns)
     {"a type the module has no job for", parse(R"({"id": "x", "type": 3, "source": {}})"),
      "the module runs no job of type 3"},
     {"not an object", parse(R"([1, 2])"), "not a JSON object"},
+    {"the same id twice", restore_definition("ok"), "also another definition's"},
   };
   for (const auto& c : cases) {
     Agent_Job_Run run = run_agent_job(dir_.path(), {restore_definition("ok"), c.definition});
