@@ -85,11 +85,14 @@ TEST_F(Agent_Job, BackupAndRestoreRunThroughTheModuleAndFailAtTheExecutors)
   EXPECT_EQ(run.err.find("Pr0tect-Me"), std::string::npos);
 }
 
-TEST_F(Agent_Job, ABackupWithoutOptionsFailsWithALogLine)
+TEST_F(Agent_Job, WithoutOptionsABackupFailsWithALogLineAndARestoreTakesTheDefaults)
 {
-  Agent_Job_Run run = run_agent_job(dir_.path(), {backup_definition("b-2", "")});
+  Agent_Job_Run run = run_agent_job(
+    dir_.path(), {backup_definition("b-2", ""), parse(R"({"id": "r-2", "type": 2, "source": {"catalog_id": "c"}})")});
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(last_log_before_outcome(run, "b-2"), "Backup job definition 'b-2' has no options; nothing is backed up.");
+  EXPECT_EQ(last_log_before_outcome(run, "r-2"),
+            "Restore of job definition 'r-2' to '' failed: this build has no restore executor.");
 }
 
 TEST_F(Agent_Job, RefusedDefinitionsExitTwoAndNothingRuns)
