@@ -15,7 +15,7 @@ PEER_PKGS=(
   python3 python3-gssapi openssl
   procps time
   krb5-kdc krb5-admin-server krb5-user
-  zookeeper
+  zookeeper python3-kazoo
 )
 # The mips64el cross build: compiler, qemu-user to run its tests, mmdebstrap
 # for the sysroot of the target's libraries (built at the end).

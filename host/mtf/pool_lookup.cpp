@@ -6,7 +6,7 @@
 
 #include "host/conf/path_conf.h"
 #include "host/json/json_file.h"
-#include "host/util/hex_digit.h"
+#include "host/util/uri.h"
 
 namespace MTF {
 
@@ -81,23 +81,7 @@ bool pool_url_to_dir(const std::string& url, std::string& dir)
     rest.erase(0, 9);
   if (rest.empty() || rest[0] != '/')
     return false;
-  std::string out;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] != '%') {
-      out.push_back(rest[i]);
-      continue;
-    }
-    if (i + 2 >= rest.size())
-      return false;
-    int hi = hex_digit_value(rest[i + 1]);
-    int lo = hex_digit_value(rest[i + 2]);
-    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
-      return false;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  dir.swap(out);
-  return true;
+  return percent_decode(rest, dir);
 }
 
 }  // namespace MTF

@@ -15,6 +15,11 @@ Routes:
   /truncated/<n>  GET promises 2n bytes, sends n, closes (an incomplete body)
   /status/<code>  answers <code> with {"status": <code>}
   /redirect/<code>?to=<url>  answers <code> with Location: <url>
+
+--routes FILE.py [--routes-arg ARG ...] plugs in more routes: FILE.py
+defines make_routes(args) returning an object whose
+handle(method, url, principal, body) gives (status, JSON payload) for the
+requests it serves and None for the others (testing/hive/webhcat_routes.py).
 """
 
 import argparse
@@ -91,6 +96,11 @@ class Handler(BaseHTTPRequestHandler):
             return
         principal, extra = auth
         url = urllib.parse.urlsplit(self.path)
+        if self.server.routes is not None:
+            answer = self.server.routes.handle(self.command, url, principal, body)
+            if answer is not None:
+                self._send(answer[0], answer[1], extra=extra)
+                return
         parts = url.path.split("/", 2)
         route = parts[1] if len(parts) > 1 else ""
         rest = urllib.parse.unquote(parts[2]) if len(parts) > 2 else ""
@@ -172,6 +182,8 @@ def main():
                     help="what to send back in WWW-Authenticate on success")
     ap.add_argument("--files", help="directory served under /files/")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--routes", help="a Python file with make_routes(args)")
+    ap.add_argument("--routes-arg", action="append", default=[])
     args = ap.parse_args()
 
     # A backlog above socketserver's 5, so bursts of clients under load are
@@ -184,6 +196,13 @@ def main():
     server.verbose = args.verbose
     server.mutual = args.mutual
     server.acceptor = None
+    server.routes = None
+    if args.routes:
+        import importlib.util
+        found = importlib.util.spec_from_file_location("http_peer_routes", args.routes)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
+        server.routes = module.make_routes(args.routes_arg)
     if args.keytab:
         import spnego_check
         server.acceptor = spnego_check.Negotiate_Acceptor(args.keytab)

@@ -15,6 +15,10 @@ bool HTTP_Peer::start(const Options& o)
     argv.insert(argv.end(), {"--cert", o.cert, "--key", o.key});
   if (!o.files_dir.empty())
     argv.insert(argv.end(), {"--files", o.files_dir});
+  if (!o.routes.empty())
+    argv.insert(argv.end(), {"--routes", o.routes});
+  for (const std::string& arg : o.routes_args)
+    argv.insert(argv.end(), {"--routes-arg", arg});
   if (!process_.start(argv, o.environment)) {
     error_ = "cannot start http_peer.py";
     return false;

@@ -25,6 +25,8 @@ public:
     std::string mutual = "yes";            // yes, no or garbage: the answer token on success
     std::string cert, key;                 // serve TLS
     std::string files_dir;                 // served under /files/
+    std::string routes;                    // a routes plug-in (see http_peer.py)
+    std::vector<std::string> routes_args;  // its arguments
     std::vector<std::string> environment;  // extra NAME=value (KRB5_CONFIG, ...)
   };
 

@@ -33,7 +33,8 @@ struct Hive_Info {
   hadoop::Extended_Attrs extended_attrs;
 
   // Fills the record from a JSON object; every key but "cluster_uuid",
-  // "name" and "webhcat_port" is required. Ports keep their low 16 bits.
+  // "name" and "webhcat_port" is required. A port above 65535 fails the
+  // load; port 0 stays "no address".
   // On a failure the keys read before the failing one keep their new
   // values; the password is taken only once everything else has loaded.
   bool load(const json_spirit::Value& val);

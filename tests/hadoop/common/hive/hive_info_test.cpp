@@ -130,12 +130,20 @@ TEST(HiveInfo, RequiredKeysAndKinds)
   }
 }
 
-TEST(HiveInfo, PortsKeepTheirLow16Bits)
+TEST(HiveInfo, PortsAbove65535AreRefusedAndZeroMeansNoAddress)
 {
+  // Cutting 70000 to 16 bits would point the client at port 4464.
+  for (const char* key : {"port", "webhcat_port"}) {
+    test_support::Log_Capture log;
+    hive::Hive_Info info;
+    EXPECT_FALSE(info.load(Value(with(full_record(), key, 70000)))) << key;
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to load hive::Hive_Info from JSON: ")) << log.text();
+    EXPECT_TRUE(log.contains("70000")) << log.text();
+  }
   hive::Hive_Info info;
-  ASSERT_TRUE(info.load(Value(with(with(full_record(), "port", 70000), "webhcat_port", 65536 + 50111))));
-  EXPECT_EQ(info.port, 4464);
-  EXPECT_EQ(info.webhcat_port, 50111);
+  ASSERT_TRUE(info.load(Value(with(with(full_record(), "port", 0), "webhcat_port", 65535))));
+  EXPECT_EQ(info.port, 0);
+  EXPECT_EQ(info.webhcat_port, 65535);
 }
 
 TEST(HiveInfo, FailedLoadKeepsWhatWasReadBeforeTheFailingKey)

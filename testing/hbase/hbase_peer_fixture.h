@@ -1,0 +1,85 @@
+#ifndef TESTING_HBASE_HBASE_PEER_FIXTURE_H
+#define TESTING_HBASE_HBASE_PEER_FIXTURE_H
+
+// A fake HBase installation for tests: a temporary HBASE_HOME whose
+// bin/hbase is the stand-in of hbase_peer.py, with conf/hbase-site.xml, the
+// peer's state (namespaces default and hbase, the region servers given) and
+// the HDFS tree it works in (a fake HDFS cluster's tree/, or its own).
+//
+//   test_peers::HBase_Peer::Options o;
+//   o.hdfs_tree = cluster.dir() + "/tree";
+//   o.zookeeper = zk.address();
+//   test_peers::HBase_Peer hbase(o);
+//   hbase.shell("create_namespace 'ns1'; create 'ns1:t1', 'cf'; put 'ns1:t1', 'r1', 'cf:a', 'v1'");
+//   ... HBASE_HOME = hbase.home() ...
+//   hbase.invocations().back()  // argv, env and stdin of the last run
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/json/value.h"
+#include "tests/support/temp_dir.h"
+
+namespace test_peers {
+
+class HBase_Peer {
+public:
+  struct Options {
+    std::string hdfs_tree;                 // a fake HDFS cluster's tree/ (its meta/ beside it
+                                           // gets the import's owner, group and mode); empty: a
+                                           // tree of its own
+    std::string zookeeper;                 // "127.0.0.1:port": mirror names there
+    std::string authentication = "simple"; // hbase.security.authentication; "" leaves it out
+    std::string quorum;                    // hbase.zookeeper.quorum; default the zookeeper address
+    std::string format = "2.x";            // "1.x": the older footers
+    std::vector<std::string> servers = {"rs1.example,16020,1700000000000"};
+  };
+
+  explicit HBase_Peer(const Options& options);
+  HBase_Peer() : HBase_Peer(Options()) {}
+  ~HBase_Peer();
+
+  HBase_Peer(const HBase_Peer&) = delete;
+  HBase_Peer& operator=(const HBase_Peer&) = delete;
+
+  const std::string& home() const { return home_; }
+  std::string java_home() const { return home_ + "/java"; }
+  std::string hadoop_home() const { return home_ + "/hadoop"; }
+  const std::string& hdfs_tree() const { return tree_; }
+  // The local path of an HDFS path in the tree.
+  std::string local(const std::string& hdfs_path) const { return tree_ + hdfs_path; }
+  // Whether the HDFS path exists in the tree.
+  bool exists(const std::string& hdfs_path) const;
+
+  // Runs statements in the peer's shell (test-only create, put and delete
+  // included); its exit code, stdout in `out` when given.
+  int shell(const std::string& statements, std::string* out = nullptr) const;
+
+  // The peer's state.json.
+  json_spirit::Object state() const;
+  // The cells of a table ("ns:t"), each [row, column, ts, value or null].
+  json_spirit::Array cells(const std::string& table) const;
+  // Every run so far: {"argv": [...], "env": {...}, "stdin": "..."}.
+  std::vector<json_spirit::Object> invocations() const;
+  void clear_invocations() const;
+
+  // The next `times` runs of a shell command ("disable", "wal_roll", ...),
+  // of the whole shell ("shell") or of a tool ("ExportSnapshot",
+  // "WALPlayer", "LoadIncrementalHFiles") fail with `message`.
+  void fail(const std::string& key, const std::string& message, int times = 1, int exit = 1) const;
+
+  // Rewrites conf/hbase-site.xml with these properties.
+  void write_site(const std::vector<std::pair<std::string, std::string>>& properties) const;
+
+private:
+  std::unique_ptr<test_support::Temp_Dir> dir_;
+  std::unique_ptr<test_support::Temp_Dir> own_tree_;
+  std::string home_;
+  std::string state_dir_;
+  std::string tree_;
+};
+
+}  // namespace test_peers
+
+#endif

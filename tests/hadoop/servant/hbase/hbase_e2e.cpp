@@ -1,0 +1,152 @@
+// The HBase methods through `agent servant` → `starter` (with the shipped
+// svc.conf) → libhadoop.so, against the `hbase` stand-in over a fake HDFS
+// cluster's tree and a real ZooKeeper server: each method's reply or error,
+// and what the peer holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include "hadoop/hbase_client/shell_client.h"
+#include "testing/fakehdfs/fake_cluster.h"
+#include "testing/hbase/hbase_peer_fixture.h"
+#include "testing/zookeeper/zookeeper_fixture.h"
+#include "tests/host/programs/agent/agent_runner.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/servant_root.h"
+
+using agent_test::Agent_Run;
+using json_spirit::Array;
+using json_spirit::Object;
+using json_spirit::Value;
+
+namespace {
+
+class HBase_Agent : public test_peers::ZooKeeper_Suite {
+protected:
+  HBase_Agent()
+    : peer_(options(cluster_)), home_("HBASE_HOME", peer_.home()), java_("JAVA_HOME", peer_.java_home()),
+      hadoop_("HADOOP_HOME", peer_.hadoop_home())
+  {
+    root_.use_conf(std::string(HADOOP_SOURCE_DIR) + "/host/programs/starter/hadoop.svc.conf");
+    fakehdfs::Fake_Cluster::write_libhdfs_conf(root_.etc_dir() + "/libhdfs.conf");
+  }
+
+  static test_peers::HBase_Peer::Options options(const fakehdfs::Fake_Cluster& cluster)
+  {
+    test_peers::HBase_Peer::Options o;
+    o.hdfs_tree = cluster.dir() + "/tree";
+    o.zookeeper = zk_->address();
+    return o;
+  }
+
+  Agent_Run agent(const std::string& method, Object params)
+  {
+    params["info"] = Object{{"uuid", "hb-1"}, {"cluster_uuid", "c-1"}};
+    return agent_test::run_agent_servant(root_.root(), method, params);
+  }
+
+  // The stdin of every shell run the servant started, in order.
+  std::vector<std::string> shell_runs() const
+  {
+    std::vector<std::string> runs;
+    for (const auto& run : peer_.invocations()) {
+      if (run.at("argv").get_array().at(0) == Value("shell"))
+        runs.push_back(run.at("stdin").get_str());
+    }
+    return runs;
+  }
+
+  test_support::Servant_Root root_;
+  fakehdfs::Fake_Cluster cluster_;
+  test_peers::HBase_Peer peer_;
+  test_support::Scoped_Env home_;
+  test_support::Scoped_Env java_;
+  test_support::Scoped_Env hadoop_;
+};
+
+TEST_F(HBase_Agent, ListingReadsZooKeeperAndFallsBackToTheShell)
+{
+  ASSERT_EQ(peer_.shell("create_namespace 'ns1'; create 'ns1:t1', 'cf'; create 't0', 'cf'"), 0);
+  peer_.clear_invocations();
+  Agent_Run run = agent("hadoop.hbase.list", Object{{"type", "table"}, {"namespace", "ns1"}});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, Value(Object{{"tables", Array{Object{{"name", "t1"}}}}}));
+  run = agent("hadoop.hbase.list", Object{{"type", "namespace"}});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out.get_obj().at("namespaces").get_array().size(), 2u);  // default and ns1, not hbase
+  EXPECT_TRUE(shell_runs().empty());
+
+  // ZooKeeper stopped: the shell answers.
+  test_peers::ZooKeeper_Fixture other;
+  ASSERT_TRUE(other.start()) << other.error();
+  peer_.write_site({{"hbase.security.authentication", "simple"}, {"hbase.zookeeper.quorum", other.address()}});
+  other.stop();
+  run = agent("hadoop.hbase.list", Object{{"type", "table"}});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, Value(Object{{"tables", Array{Object{{"name", "ns1:t1"}}, Object{{"name", "t0"}}}}}));
+  EXPECT_TRUE(run.logged("Use ZK method failed, retrying with SHELL.")) << run.err;
+  EXPECT_EQ(shell_runs(), std::vector<std::string>{"list\n"});
+
+  // A Kerberos cluster is listed through the shell only.
+  peer_.clear_invocations();
+  peer_.write_site({{"hbase.security.authentication", "kerberos"}, {"hbase.zookeeper.quorum", zk_->address()}});
+  run = agent("hadoop.hbase.list", Object{{"type", "namespace"}});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, Value(Object{{"namespaces", Array{Object{{"name", "default"}}, Object{{"name", "ns1"}}}}}));
+  EXPECT_EQ(shell_runs(), std::vector<std::string>{"list_namespace\n"});
+  EXPECT_FALSE(run.logged("Use ZK method failed"));
+}
+
+TEST_F(HBase_Agent, TheRestoreRoadChangesThePeer)
+{
+  ASSERT_EQ(peer_.shell("create_namespace 'ns1'; create 'ns1:t1', 'cf'; put 'ns1:t1', 'r1', 'cf:a', 'v1';"
+                        "snapshot 'ns1:t1', 's1'"),
+            0);
+  hbase::shell::Client const c(peer_.java_home(), peer_.hadoop_home(), peer_.home(), "", {}, 0);
+  ASSERT_TRUE(c.export_snapshot("s1", "/backup/exp"));
+  ASSERT_EQ(cluster_.read_file("/backup/exp/.hbase-snapshot/s1/data.manifest").empty(), false);
+  ASSERT_EQ(peer_.shell("delete_snapshot 's1'"), 0);
+
+  Agent_Run run = agent("hadoop.hbase.create.namespace", Object{{"namespaces", Array{"ns2", 1, "ns3"}}});
+  EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
+  run = agent("hadoop.hbase.import.snapshot",
+              Object{{"snapshot", "s1"}, {"copy_from", "hdfs://localhost:8020/backup/exp"}, {"copy_to", "/hbase"},
+                     {"user", "hbase"}, {"group", "hadoop"}, {"chmod", 750}, {"mappers", 2},
+                     {"clone_namespace", "ns2"}, {"clone_table", "t1"}});
+  EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
+  EXPECT_EQ(peer_.cells("ns2:t1"), peer_.cells("ns1:t1"));
+  fakehdfs::Entry_Status imported;
+  ASSERT_TRUE(cluster_.status("/hbase/.hbase-snapshot/s1/data.manifest", imported));
+  EXPECT_EQ(imported.owner, "hbase");
+  EXPECT_EQ(imported.group, "hadoop");
+  EXPECT_EQ(imported.permission, 0750);
+  run = agent("hadoop.hbase.delete.snapshot", Object{{"snapshot", "s1"}});
+  EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
+  EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/s1"));
+
+  run = agent("hadoop.hbase.drop.table", Object{{"namespace", "ns1"}, {"table", "t1"}});
+  EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
+  EXPECT_EQ(peer_.state().at("tables").get_obj().count("ns1:t1"), 0u);
+  run = agent("hadoop.hbase.drop.table", Object{{"namespace", "ns1"}, {"table", "t1"}});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_TRUE(run.logged("answered error -32602 'Failed to disable table'")) << run.err;
+
+  cluster_.write_file("/incr/ns2/t1/cf/h1", "[[\"r2\", \"cf:a\", 7, \"v2\"]]");
+  run = agent("hadoop.hbase.load.incr.hfile",
+              Object{{"path", "/incr/ns2/t1"}, {"target_namespace", "ns2"}, {"target_table", "t1"}});
+  EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
+  EXPECT_EQ(peer_.cells("ns2:t1").size(), 2u);
+
+  std::string const server = "rs1.example,16020,1700000000000";
+  run = agent("hadoop.hbase.wal.roll", Object{{"region_server_names", Array{server}}, {"flush", true}});
+  EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
+  EXPECT_TRUE(peer_.exists("/hbase/oldWALs/rs1.example%2C16020%2C1700000000000.1700000000001"));
+  run = agent("hadoop.hbase.wal.roll", Object{{"region_server_names", Array{"rs9.example,1,1"}}, {"flush", false}});
+  EXPECT_EQ(run.out, Value(Object{{"success", false}})) << run.err;
+
+  peer_.clear_invocations();
+  run = agent("hadoop.hbase.create.namespace", Object{{"namespaces", Array{"ns4'; exit"}}});
+  EXPECT_TRUE(run.logged("answered error -32602 'Failed to create HBase namespace'")) << run.err;
+  EXPECT_TRUE(peer_.invocations().empty());
+}
+
+}  // namespace
