@@ -48,4 +48,9 @@ private:
   ACE_TCHAR** argv_;
 };
 
+// The deleter a module's creator factory stores for the host, and the
+// factory itself: _make_NAME(&deleter) gives the creator, and the host hands
+// it back to the deleter when done.
+typedef void (*Object_Creator_Deleter)(void*);
+
 #endif

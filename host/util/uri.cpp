@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "host/util/hex_digit.h"
+
 namespace {
 
 // No blank or control character, and escapes that decode.
@@ -30,15 +32,6 @@ bool valid_scheme(const std::string& s)
 
 bool percent_decode(const std::string& text, std::string& out)
 {
-  auto hex_value = [](char c) {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-    return -1;
-  };
   std::string decoded;
   decoded.reserve(text.size());
   for (std::string::size_type i = 0; i < text.size(); ++i) {
@@ -48,8 +41,8 @@ bool percent_decode(const std::string& text, std::string& out)
     }
     if (i + 2 >= text.size())
       return false;
-    int const hi = hex_value(text[i + 1]);
-    int const lo = hex_value(text[i + 2]);
+    int const hi = hex_digit_value(text[i + 1]);
+    int const lo = hex_digit_value(text[i + 2]);
     if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
       return false;
     decoded += static_cast<char>(hi * 16 + lo);

@@ -1,5 +1,6 @@
 // activity_tool create NAME          make (or reset) the record NAME
 // activity_tool set-state NAME N     store state N (8 asks the work to stop)
+// activity_tool set-progress NAME N  store progress N (percent), as a servant does
 // activity_tool progress NAME        print the record's progress percentage
 // activity_tool show NAME            print every field, one "key value" a line
 // The record lives where Job_Activity_Path_Conf puts it (VANTREL3_ROOT
@@ -19,7 +20,8 @@ namespace {
 int usage()
 {
   std::fprintf(stderr,
-               "usage: activity_tool create NAME | set-state NAME STATE | progress NAME | show NAME\n");
+               "usage: activity_tool create NAME | set-state NAME STATE | set-progress NAME PERCENT |"
+               " progress NAME | show NAME\n");
   return 1;
 }
 
@@ -51,14 +53,14 @@ int main(int argc, char** argv)
     h->init();
     return 0;
   }
-  if (cmd == "set-state" && argc == 4) {
+  if ((cmd == "set-state" || cmd == "set-progress") && argc == 4) {
     char* end = nullptr;
-    long state = std::strtol(argv[3], &end, 10);
+    long value = std::strtol(argv[3], &end, 10);
     if (end == argv[3] || *end != '\0')
       return usage();
     if (int rc = open_record(h, name, false))
       return rc;
-    h->state = static_cast<std::int32_t>(state);
+    (cmd == "set-state" ? h->state : h->progress) = static_cast<std::int32_t>(value);
     return 0;
   }
   if ((cmd == "progress" || cmd == "show") && argc == 3) {

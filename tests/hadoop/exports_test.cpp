@@ -5,12 +5,17 @@
 #include <dlfcn.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "host/job/job_creator.h"
+#include "host/json/object_creator.h"
+#include "host/json/yajl_handler.h"
 
 namespace {
 
@@ -71,5 +76,62 @@ TEST(Exports, MatchTheLinkerMapExactly)
   ASSERT_NE(handle, nullptr) << dlerror();
   for (const auto& name : expected)
     EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
+  dlclose(handle);
+}
+
+// The job factories through the library's own symbols, as the engine calls
+// them: each stores its deleter and makes a working creator.
+TEST(Exports, TheJobFactoriesMakeCreatorsAndGiveTheirDeleters)
+{
+  const std::string lib = std::string(HADOOP_BINARY_DIR) + "/libhadoop.so";
+  void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+
+  for (const char* name : {"_make_Hadoop_Backup_Job_Options_Parser_Creator",
+                           "_make_Hadoop_Backup_Job_Source_Parser_Creator",
+                           "_make_Hadoop_Restore_Job_Options_Parser_Creator",
+                           "_make_Hadoop_Restore_Job_Source_Parser_Creator"}) {
+    auto make = reinterpret_cast<Object_Creator_T<YAJL_Handler>* (*)(Object_Creator_Deleter*)>(dlsym(handle, name));
+    ASSERT_NE(make, nullptr) << name;
+    Object_Creator_Deleter gobble = nullptr;
+    Object_Creator_T<YAJL_Handler>* creator = make(&gobble);
+    ASSERT_NE(creator, nullptr) << name;
+    ASSERT_NE(gobble, nullptr) << name;
+    YAJL_Handler* parser = creator->create();
+    ASSERT_NE(parser, nullptr) << name;
+    EXPECT_TRUE(parser->parse("{}") || parser->refused()) << name;
+    creator->destroy(parser);
+    creator->destroy(nullptr);
+    gobble(nullptr);
+    gobble(creator);
+  }
+
+  auto make_job_creator = reinterpret_cast<Job_Creator_Factory>(dlsym(handle, "_make_Hadoop_Job_Creator"));
+  ASSERT_NE(make_job_creator, nullptr);
+  EXPECT_EQ(dlsym(handle, "_gobble_Hadoop_Job_Creator"), nullptr);
+  Job_Creator_Deleter gobble = nullptr;
+  Job_Creator* creator = make_job_creator(&gobble);
+  ASSERT_NE(creator, nullptr);
+  ASSERT_NE(gobble, nullptr);
+  EXPECT_EQ(creator->init(0, nullptr), 0);
+  for (int type : {JOB_DEFINITION_STANDBY, JOB_DEFINITION_STORAGE, JOB_DEFINITION_BACKUP, JOB_DEFINITION_RESTORE}) {
+    Job_Definition_var def(new Job_Definition());
+    def->id("exports-test-" + std::to_string(type));
+    def->type(type);
+    errno = 1234;
+    Job_var job = creator->create(def);
+    EXPECT_EQ(static_cast<bool>(job), type == JOB_DEFINITION_BACKUP || type == JOB_DEFINITION_RESTORE) << type;
+    if (!job) {
+      EXPECT_EQ(errno, 1234) << type;
+    }
+  }
+  EXPECT_EQ(creator->fini(), 0);
+  gobble(nullptr);
+  gobble(creator);
+
+  // Without a slot the creator is still made.
+  Job_Creator* bare = make_job_creator(nullptr);
+  ASSERT_NE(bare, nullptr);
+  delete bare;
   dlclose(handle);
 }

@@ -6,6 +6,7 @@
 //
 // Commands:
 //   servant METHOD PARAMS_FILE   one request to the "hadoop" servant
+//   job DEFINITION.json ...       run job definitions (agent_job_command.h)
 
 #include <ace/Get_Opt.h>
 #include <ace/Log_Msg.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "host/agent/host_settings.h"
+#include "host/programs/agent/agent_job_command.h"
 #include "host/programs/agent/agent_servant_command.h"
 #include "host/util/env.h"
 #include "host/util/process_log.h"
@@ -32,6 +34,7 @@ struct Agent_Command {
 
 const Agent_Command agent_commands[] = {
   {"servant", "servant METHOD PARAMS_FILE   send one request to the hadoop servant", agent_servant_command},
+  {"job", "job DEFINITION.json ...      run job definitions", agent_job_command},
 };
 
 int usage()

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "host/json/json_text.h"
@@ -17,34 +18,86 @@ namespace {
 // under the sanitizers, short enough to end a hung run.
 const int RUN_TIMEOUT_MS = 120000;
 
+// Runs may overlap (parallel agents): each gets its own files.
+std::string next_tag()
+{
+  static std::atomic<int> serial{0};
+  return std::to_string(++serial);
+}
+
+std::string write_json(const std::string& path, const json_spirit::Value& value)
+{
+  std::ofstream(path) << JSON_Dump(value, true).str();
+  return path;
+}
+
+// Runs the agent with `args`; each line of its standard output goes to
+// `line` (with the process, to signal it); its exit status and log.
+int run_agent(const std::vector<std::string>& args, const std::string& err_file,
+              const std::function<void(test_peers::Peer_Process&, const std::string&)>& line, std::string& log)
+{
+  std::vector<std::string> argv{std::string(HADOOP_BINARY_DIR) + "/agent", "-l", "debug"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  test_peers::Peer_Process p;
+  if (!p.start(argv, {}, err_file)) {
+    ADD_FAILURE() << "cannot start the agent";
+    return -1;
+  }
+  for (std::string text; p.read_line(text, RUN_TIMEOUT_MS);)
+    line(p, text);
+  int const exit = p.wait_exit(RUN_TIMEOUT_MS);
+  std::ifstream err(err_file);
+  std::stringstream ss;
+  ss << err.rdbuf();
+  log = ss.str();
+  return exit;
+}
+
 }  // namespace
 
 Agent_Run run_agent_servant(const std::string& work_dir, const std::string& method,
                             const json_spirit::Object& params)
 {
-  // Runs may overlap (parallel agents): each gets its own files.
-  static std::atomic<int> serial{0};
-  std::string const tag = std::to_string(++serial);
-  std::string const params_file = work_dir + "/params." + tag + ".json";
-  std::string const err_file = work_dir + "/agent." + tag + ".err";
-  std::ofstream(params_file) << JSON_Dump(json_spirit::Value(params), true).str();
-  test_peers::Peer_Process p;
+  std::string const tag = next_tag();
+  std::string const params_file = write_json(work_dir + "/params." + tag + ".json", json_spirit::Value(params));
   Agent_Run run;
-  if (!p.start({std::string(HADOOP_BINARY_DIR) + "/agent", "-l", "debug", "servant", method, params_file}, {},
-               err_file)) {
-    ADD_FAILURE() << "cannot start the agent";
-    return run;
-  }
-  std::string text, line;
-  while (p.read_line(line, RUN_TIMEOUT_MS))
-    text += line + "\n";
-  run.exit = p.wait_exit(RUN_TIMEOUT_MS);
+  std::string text;
+  run.exit = run_agent({"servant", method, params_file}, work_dir + "/agent." + tag + ".err",
+                       [&text](test_peers::Peer_Process&, const std::string& line) { text += line + "\n"; },
+                       run.err);
   EXPECT_TRUE(loads_json(text, run.out)) << method << ": " << text;
-  std::ifstream err(err_file);
-  std::stringstream ss;
-  ss << err.rdbuf();
-  run.err = ss.str();
   return run;
+}
+
+Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,
+                            const std::function<void(pid_t)>& on_start)
+{
+  std::string const tag = next_tag();
+  std::vector<std::string> args{"job"};
+  for (std::size_t i = 0; i < definitions.size(); ++i)
+    args.push_back(write_json(work_dir + "/definition." + tag + "." + std::to_string(i) + ".json", definitions[i]));
+  Agent_Job_Run run;
+  run.exit = run_agent(args, work_dir + "/agent." + tag + ".err",
+                       [&run, &on_start](test_peers::Peer_Process& p, const std::string& line) {
+                         json_spirit::Value event;
+                         EXPECT_TRUE(loads_json(line, event) && event.type() == json_spirit::obj_type) << line;
+                         if (event.type() != json_spirit::obj_type)
+                           return;
+                         if (run.events.empty() && on_start)
+                           on_start(p.pid());
+                         run.events.push_back(event.get_obj());
+                       },
+                       run.err);
+  return run;
+}
+
+std::vector<std::string> Agent_Job_Run::names(const std::string& definition) const
+{
+  std::vector<std::string> out;
+  for (const auto& e : events)
+    if (e.at("definition").get_str() == definition)
+      out.push_back(e.at("event").get_str());
+  return out;
 }
 
 }  // namespace agent_test

@@ -4,12 +4,17 @@
 // Runs the real `agent` program for end-to-end suites:
 //
 //   agent -l debug servant METHOD PARAMS_FILE
+//   agent -l debug job DEFINITION_FILE...
 //
 // The params are written to a file in `work_dir`; the child inherits this
 // process's environment (VANTREL3_ROOT of the test's product root
 // included). Every wait is bounded.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/json/value.h"
 
@@ -25,6 +30,22 @@ struct Agent_Run {
 
 Agent_Run run_agent_servant(const std::string& work_dir, const std::string& method,
                             const json_spirit::Object& params);
+
+// agent -l debug job DEF... with each definition written to a file.
+struct Agent_Job_Run {
+  int exit = -1;
+  std::vector<json_spirit::Object> events;  // one per line of standard output
+  std::string err;
+
+  bool logged(const std::string& text) const { return err.find(text) != std::string::npos; }
+  // The "event" names reported for `definition`, in order.
+  std::vector<std::string> names(const std::string& definition) const;
+};
+
+// `on_start`, when given, is called with the agent's pid once the first
+// event line has arrived (to signal it, say).
+Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,
+                            const std::function<void(pid_t)>& on_start = nullptr);
 
 }  // namespace agent_test
 

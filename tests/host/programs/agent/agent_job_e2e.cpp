@@ -1,0 +1,135 @@
+// `agent job`: definitions go through the module's exported parsers and
+// job creator, and the run's events come out as JSON lines.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+
+#include "host/json/json_text.h"
+#include "tests/host/programs/agent/agent_runner.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+using agent_test::Agent_Job_Run;
+using agent_test::run_agent_job;
+
+namespace {
+
+json_spirit::Value parse(const std::string& text)
+{
+  json_spirit::Value v;
+  EXPECT_TRUE(loads_json(text, v)) << text;
+  return v;
+}
+
+json_spirit::Value backup_definition(const std::string& id, const std::string& options = R"(, "options": {"channels": 2})")
+{
+  return parse(R"({"id": ")" + id + R"(", "uid": "0f8fad5b-d9cb-469f-a165-70867728950e", "type": 1,
+      "subtype": "full", "backup_protection_password": "Pr0tect-Me",
+      "scripts": {"pre_action": "echo backup pre-action"},
+      "source": {"id": "resource", "name": "HDFS", "minor_resource_id": "minor", "minor_resource_name": "n"})" +
+               options + "}");
+}
+
+json_spirit::Value restore_definition(const std::string& id)
+{
+  return parse(R"({"id": ")" + id + R"(", "type": 2, "source": {"catalog_id": "c1", "entries": [{"dir": "/a"}]},
+      "options": {"location": "/restored", "existing": "skip", "path_converter": {"type": "strip", "value": 1}}})");
+}
+
+// The text of the last "log" event before the outcome of `definition`.
+std::string last_log_before_outcome(const Agent_Job_Run& run, const std::string& definition)
+{
+  std::string last;
+  for (const auto& e : run.events) {
+    if (e.at("definition").get_str() != definition)
+      continue;
+    if (e.at("event").get_str() == "log")
+      last = e.at("text").get_str();
+    if (e.at("event").get_str() == "failure")
+      break;
+  }
+  return last;
+}
+
+class Agent_Job : public ::testing::Test {
+protected:
+  test_support::Temp_Dir dir_;
+  test_support::Scoped_Env root_{"VANTREL3_ROOT", dir_.path()};
+};
+
+}  // namespace
+
+TEST_F(Agent_Job, BackupAndRestoreRunThroughTheModuleAndFailAtTheExecutors)
+{
+  Agent_Job_Run run = run_agent_job(dir_.path(), {backup_definition("b-1"), restore_definition("r-1")});
+  EXPECT_EQ(run.exit, 1) << run.err;
+  for (const char* def : {"b-1", "r-1"}) {
+    auto names = run.names(def);
+    ASSERT_GE(names.size(), 3u) << def;
+    EXPECT_EQ(names.front(), "start") << def;
+    EXPECT_EQ(names[names.size() - 2], "failure") << def;
+    EXPECT_EQ(names.back(), "complete") << def;
+  }
+  EXPECT_EQ(last_log_before_outcome(run, "b-1"),
+            "Backup of job definition 'b-1' failed: this build has no backup executor.");
+  EXPECT_EQ(last_log_before_outcome(run, "r-1"),
+            "Restore of job definition 'r-1' to '/restored' failed: this build has no restore executor.");
+  auto backup = run.names("b-1");
+  EXPECT_NE(std::find(backup.begin(), backup.end(), "log"), backup.end());
+  EXPECT_TRUE(run.logged("this build has no backup executor"));
+  // The protection password is neither printed nor logged.
+  for (const auto& e : run.events)
+    EXPECT_EQ(JSON_Dump(json_spirit::Value(e), false).str().find("Pr0tect-Me"), std::string::npos);
+  EXPECT_EQ(run.err.find("Pr0tect-Me"), std::string::npos);
+}
+
+TEST_F(Agent_Job, WithoutOptionsABackupFailsWithALogLineAndARestoreTakesTheDefaults)
+{
+  Agent_Job_Run run = run_agent_job(
+    dir_.path(), {backup_definition("b-2", ""), parse(R"({"id": "r-2", "type": 2, "source": {"catalog_id": "c"}})")});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_EQ(last_log_before_outcome(run, "b-2"), "Backup job definition 'b-2' has no options; nothing is backed up.");
+  EXPECT_EQ(last_log_before_outcome(run, "r-2"),
+            "Restore of job definition 'r-2' to '' failed: this build has no restore executor.");
+}
+
+TEST_F(Agent_Job, RefusedDefinitionsExitTwoAndNothingRuns)
+{
+  struct Case {
+    const char* name;
+    json_spirit::Value definition;
+    const char* logged;
+  } const cases[] = {
+    {"restore source refused", parse(R"({"id": "x", "type": 2, "source": {"seq": "12"}})"),
+     "the source document was refused"},
+    {"unknown existing policy", parse(R"({"id": "x", "type": 2, "source": {}, "options": {"existing": "replace"}})"),
+     "the options document was refused"},
+    {"channels above the writer's limit", backup_definition("x", R"(, "options": {"channels": 300})"),
+     "Invalid channels '300'"},
+    {"missing required source key",
+     parse(R"({"id": "x", "type": 1, "source": {"id": "r", "minor_resource_id": "m"}})"),
+     "lack of 'minor_resource_name'"},
+    {"no id", parse(R"({"type": 1, "source": {}})"), "\"id\" is missing"},
+    {"a type the module has no job for", parse(R"({"id": "x", "type": 3, "source": {}})"),
+     "the module runs no job of type 3"},
+    {"not an object", parse(R"([1, 2])"), "not a JSON object"},
+    {"the same id twice", restore_definition("ok"), "also another definition's"},
+  };
+  for (const auto& c : cases) {
+    Agent_Job_Run run = run_agent_job(dir_.path(), {restore_definition("ok"), c.definition});
+    EXPECT_EQ(run.exit, 2) << c.name;
+    EXPECT_TRUE(run.events.empty()) << c.name;
+    EXPECT_TRUE(run.logged(c.logged)) << c.name << ": " << run.err;
+  }
+}
+
+TEST_F(Agent_Job, SigtermCancelsTheRunningJob)
+{
+  json_spirit::Value def = backup_definition("b-3");
+  def.get_obj()["scripts"] = parse(R"({"pre_action": "sleep 1"})");
+  Agent_Job_Run run = run_agent_job(dir_.path(), {def}, [](pid_t agent) { ::kill(agent, SIGTERM); });
+  EXPECT_EQ(run.exit, 3) << run.err;
+  EXPECT_EQ(run.names("b-3"), (std::vector<std::string>{"start", "canceled", "complete"}));
+}
