@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "host/conf/path_conf.h"
 #include "host/servant/installed_servant.h"
 #include "lumo/check.h"
 
