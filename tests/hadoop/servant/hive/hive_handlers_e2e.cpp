@@ -164,4 +164,39 @@ TEST_F(Hive_Agent, ConnectionTestListsEveryHiveService)
   EXPECT_TRUE(run.logged("answered error -32603 'Failed to test Hive.'")) << run.err;
 }
 
+TEST_F(Hive_Agent, RestoreMovesTheDataInOnlyForADatabaseItCreated)
+{
+  Agent_Run run = hive("test.hive.repl", Object{{"type", "dump"}, {"databases", Array{"hr"}},
+                                                {"replication_policy", ""}, {"job_def_id", JOB}});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  std::string const dump_dir = run.out.get_array().at(0).get_obj().at("dump_dir_path").get_str();
+  fakehdfs::Fake_Cluster& hdfs = fs_.cluster();
+  hdfs.write_file("/tmp/restore_1/warehouse/hr.db/staff/000000_0", "row\n");
+  hdfs.write_file("/warehouse/hr.db/staff/000000_0", "live\n");
+  hdfs.make_dir("/warehouse/hr_r.db/staff");  // what REPL LOAD makes in a real cluster
+
+  auto restore = [&](const std::string& target) {
+    Object const load{{"info", hive_test::direct_record().dump()}, {"env", Object{{"component", "agent"}}},
+                      {"logging", false}, {"type", "load"}, {"dir_path", dump_dir}, {"target_db_name", target},
+                      {"job_def_id", JOB}, {"post_rebuild_partitions", false}};
+    return agent("hadoop.hive.repl.restore",
+                 Object{{"restore_params", Array{7, Object{{"repl_param", load}, {"database", "hr"},
+                                                           {"origin_location_path", "/warehouse/hr.db"}}}},
+                        {"params", Object{{"target_location", "/tmp/restore_1"}, {"env", Object{{"component", "agent"}}}}},
+                        {"cluster_info", fs_.record()}});
+  };
+  run = restore("hr_r");
+  EXPECT_EQ(run.out, Value(Object{{"code", 0}})) << run.err;
+  EXPECT_TRUE(has_database("hr_r"));
+  EXPECT_EQ(hdfs.read_file("/warehouse/hr_r.db/staff/000000_0"), "row\n");
+  EXPECT_FALSE(hdfs.exists("/tmp/restore_1/warehouse/hr.db"));
+
+  // Into a database that was there already: its directory is not replaced.
+  hdfs.write_file("/tmp/restore_1/warehouse/hr.db/staff/000000_0", "row\n");
+  run = restore("hr");
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_TRUE(run.logged("Failed to move data files for Hive database 'hr'.")) << run.err;
+  EXPECT_EQ(hdfs.read_file("/warehouse/hr.db/staff/000000_0"), "live\n");
+}
+
 }  // namespace
