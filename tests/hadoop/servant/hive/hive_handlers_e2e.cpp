@@ -54,7 +54,8 @@ protected:
 
   bool has_database(const std::string& name) const
   {
-    const Object& dbs = hive_.state().at("databases").get_obj();
+    Object const state = hive_.state();
+    const Object& dbs = state.at("databases").get_obj();
     return dbs.find(name) != dbs.end();
   }
 
