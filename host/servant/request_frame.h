@@ -14,6 +14,8 @@
 //   ... load frame.params(), do the work ...
 //   return ok ? frame.reply(result) : frame.fail(JSON_RPC_INVALID_PARAMS, "Failed to ...");
 
+#include <ace/Log_Msg.h>
+
 #include "host/json/value.h"
 #include "host/jsonrpc/json_rpc_channel.h"
 #include "host/jsonrpc/json_rpc_object.h"
@@ -34,6 +36,21 @@ public:
   // Sends an error with null data and keeps the send's result as status();
   // false, for handlers that refuse a request while opening it.
   bool refuse(int code, const char* message);
+
+  // open, then `record.load(params())`; a load failure logs
+  // `load_log_line` (when given) and is refused -32602 with `load_error`.
+  template <class Record>
+  bool open_loaded(JSON_RPC_Channel_ptr sender, const JSON_RPC_Object_var& obj, const char* params_message,
+                   Record& record, const char* load_log_line, const char* load_error)
+  {
+    if (!open(sender, obj, params_message))
+      return false;
+    if (record.load(params()))
+      return true;
+    if (load_log_line != nullptr)
+      ACE_ERROR((LM_ERROR, ACE_TEXT("%s"), load_log_line));
+    return refuse(JSON_RPC_INVALID_PARAMS, load_error);
+  }
 
 private:
   JSON_RPC_Request* request_ = nullptr;

@@ -100,7 +100,7 @@ bool Hive_Repl_Manager::handle_repl(const json_spirit::Object& request, json_spi
       return false;
     param.env.set_servant_env();
     json_spirit::Array& results = json_spirit::to_new_array(output);
-    if (!exec_dump(param, results)) {
+    if (exec_dump(param, results) != Outcome::DONE) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to exec repl dump.\n")));
       return false;
     }
@@ -110,7 +110,7 @@ bool Hive_Repl_Manager::handle_repl(const json_spirit::Object& request, json_spi
       return false;
     param.env.set_servant_env();
     Repl_Dump_Result result;
-    if (!exec_load(param, result.tables)) {
+    if (exec_load(param, result.tables) != Outcome::DONE) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to exec repl load.\n")));
       return false;
     }
@@ -132,33 +132,47 @@ bool Hive_Repl_Manager::handle_repl(const json_spirit::Object& request, json_spi
   return true;
 }
 
-bool Hive_Repl_Manager::exec_dump(const Repl_Dump_Param& param, std::vector<json_spirit::Value>& results) const
+Hive_Repl_Manager::Outcome Hive_Repl_Manager::exec_dump(const Repl_Dump_Param& param,
+                                                        std::vector<json_spirit::Value>& results,
+                                                        const Cancel_Check& canceling) const
 {
   Client client(client_flags(param), RETRY_TIMEOUT);
   if (!open_client(param, client))
-    return false;
+    return Outcome::FAILED;
   results.clear();
   results.reserve(param.databases.size());
   std::map<std::string, std::string> const options = {{"hive.repl.dump.metadata.only", "true"},
                                                        {"hive.repl.include.external.tables", "false"}};
   Repl_Dump_Result result;
-  for (std::size_t i = 0; i < param.databases.size(); ++i) {
-    Step const step = dump_one(client, param, param.databases[i], options, result);
+  for (const std::string& db : param.databases) {
+    if (canceling && canceling()) {
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Canceled dumping the database '%C'.\n"), db.c_str()));
+      return Outcome::CANCELED;
+    }
+    Step const step = dump_one(client, param, db, options, result);
     if (step == Step::STOP)
-      return false;
+      return Outcome::FAILED;
     results.push_back(result.dump());
     ACE_DEBUG((LM_DEBUG, ACE_TEXT("The progress of processing REPL DUMP for Hive is currently at %d/%B.\n"),
-               static_cast<int>(i), param.databases.size()));
+               static_cast<int>(results.size()), param.databases.size()));
   }
-  return true;
+  return Outcome::DONE;
 }
 
-bool Hive_Repl_Manager::exec_load(const Repl_Load_Param& param, std::vector<std::string>& tables) const
+Hive_Repl_Manager::Outcome Hive_Repl_Manager::exec_load(const Repl_Load_Param& param,
+                                                        std::vector<std::string>& tables,
+                                                        const Cancel_Check& canceling) const
 {
   Client client(client_flags(param), RETRY_TIMEOUT);
   if (!open_client(param, client))
-    return false;
-  return client.repl_load(param.dir_path, param.target_db_name) && client.show_tables(param.target_db_name, tables);
+    return Outcome::FAILED;
+  if (canceling && canceling()) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Canceled loading the database '%C'.\n"), param.target_db_name.c_str()));
+    return Outcome::CANCELED;
+  }
+  bool const ok =
+      client.repl_load(param.dir_path, param.target_db_name) && client.show_tables(param.target_db_name, tables);
+  return ok ? Outcome::DONE : Outcome::FAILED;
 }
 
 bool Hive_Repl_Manager::exec_desc(const Desc_Param& param, json_spirit::Value& output) const

@@ -17,6 +17,7 @@
 // is applied to the process first, so requests with different environments
 // must not run at once in one process.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,22 @@ class Desc_Param;
 
 class Hive_Repl_Manager {
 public:
+  // Asked between databases of a dump and before a REPL LOAD (never while a
+  // statement runs); true stops the work there.
+  typedef std::function<bool()> Cancel_Check;
+  enum class Outcome { DONE, FAILED, CANCELED };
+
   bool handle_repl(const json_spirit::Object& request, json_spirit::Value& output) const;
 
+  // The work of "dump" and "load" for a caller that applied the record's
+  // environment itself and may stop it. `results` is refilled; on CANCELED
+  // it holds the databases dumped before the stop.
+  Outcome exec_dump(const Repl_Dump_Param& param, std::vector<json_spirit::Value>& results,
+                    const Cancel_Check& canceling = Cancel_Check()) const;
+  Outcome exec_load(const Repl_Load_Param& param, std::vector<std::string>& tables,
+                    const Cancel_Check& canceling = Cancel_Check()) const;
+
 private:
-  bool exec_dump(const Repl_Dump_Param& param, std::vector<json_spirit::Value>& results) const;
-  bool exec_load(const Repl_Load_Param& param, std::vector<std::string>& tables) const;
   bool exec_desc(const Desc_Param& param, json_spirit::Value& output) const;
 };
 

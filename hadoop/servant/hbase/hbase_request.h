@@ -27,13 +27,7 @@ template <class Param>
 bool open_request(Request_Frame& frame, JSON_RPC_Channel_ptr sender, const JSON_RPC_Object_var& obj,
                   const char* params_message, Param& param, const char* load_log_line, const char* load_error)
 {
-  if (!frame.open(sender, obj, params_message))
-    return false;
-  if (param.load(frame.params()))
-    return true;
-  if (load_log_line != nullptr)
-    ACE_ERROR((LM_ERROR, ACE_TEXT("%s"), load_log_line));
-  return frame.refuse(JSON_RPC_INVALID_PARAMS, load_error);
+  return frame.open_loaded(sender, obj, params_message, param, load_log_line, load_error);
 }
 
 // The shell client for the request; null (answered -32603) when it cannot

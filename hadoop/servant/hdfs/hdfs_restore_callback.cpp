@@ -7,6 +7,7 @@
 
 #include "hadoop/hdfs_client/hdfs_client_factory.h"
 #include "hadoop/servant/hdfs/hdfs_file_writer.h"
+#include "hadoop/servant/hive/hive_file_writer.h"
 #include "hadoop/servant/utils.h"
 
 namespace {
@@ -14,11 +15,6 @@ namespace {
 constexpr std::uint64_t TYPE_MASK = 0xf000;
 constexpr std::uint64_t TYPE_REGULAR = 0x8000;
 constexpr std::uint64_t TYPE_DIRECTORY = 0x4000;
-
-void log_no_hive_writer()
-{
-  ACE_ERROR((LM_ERROR, ACE_TEXT("Hive restore is not available: no Hive file writer.\n")));
-}
 
 }  // namespace
 
@@ -95,13 +91,12 @@ MTF::Error_Code HDFS_Restore_Callback::set_dir_time(const char* path, std::uint6
 
 MTF::IFile_Writer_var HDFS_Restore_Callback::make_file_writer()
 {
-  if (hive_restore_) {
-    (void)clear_hive_partitions_;
-    (void)temp_path_;
-    log_no_hive_writer();
-    return MTF::IFile_Writer_var();
-  }
-  MTF::IFile_Writer* writer = new (std::nothrow) hdfs::File_Writer(cli_);
+  // A Hive restore empties the dump's "_files" lists: the job side loads
+  // the metadata and moves the restored data in place itself.
+  MTF::IFile_Writer* writer =
+      hive_restore_ ? new (std::nothrow) hive::File_Writer(temp_path_ ? temp_path_ : "", cli_, true,
+                                                           clear_hive_partitions_)
+                    : new (std::nothrow) hdfs::File_Writer(cli_);
   if (writer == nullptr) {
     errno = ENOMEM;
     return MTF::IFile_Writer_var();
@@ -125,12 +120,6 @@ HDFS_Restore_Callback_Factory::~HDFS_Restore_Callback_Factory() = default;
 
 MTF::IRestore_Callback_var HDFS_Restore_Callback_Factory::make()
 {
-  // Refused before any channel touches the cluster, rather than restoring
-  // part of the set and failing at the first file.
-  if (hive_restore_) {
-    log_no_hive_writer();
-    return MTF::IRestore_Callback_var();
-  }
   HDFS_Restore_Callback* cb =
       new (std::nothrow) HDFS_Restore_Callback(hive_restore_, clear_hive_partitions_, temp_path_);
   if (cb == nullptr) {

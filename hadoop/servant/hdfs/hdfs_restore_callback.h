@@ -30,8 +30,7 @@ public:
   MTF::Error_Code set_stat(const char* path, const MTF::Callback_Stat& st) override;
   MTF::Error_Code set_dir_time(const char* path, std::uint64_t ctime, std::uint64_t atime,
                                std::uint64_t mtime) override;
-  // An HDFS writer; none for a Hive restore, which needs the Hive writer
-  // (never the plain one: its files would land outside the warehouse).
+  // An HDFS writer; for a Hive restore the Hive writer (hive_file_writer.h).
   MTF::IFile_Writer_var make_file_writer() override;
 
   // The connection, shared with the writers it hands out.

@@ -8,6 +8,8 @@
 
 #include "hadoop/common/cluster_info.h"
 #include "hadoop/common/hdfs_manager.h"
+#include "hadoop/common/hive/base_param.h"
+#include "hadoop/hive_client/hive_client_factory.h"
 #include "hadoop/servant/hdfs/hdfs_backup_callback.h"
 #include "hadoop/servant/request_checks.h"
 #include "json_spirit/extract.h"
@@ -113,16 +115,35 @@ bool Test_Servant_Handler::test_hdfs()
 
 bool Test_Servant_Handler::test_hive()
 {
-  // The Hive client is not part of this module yet: a Hive service cannot be
-  // tested, so it cannot pass.
-  for (const json_spirit::Value& hive : servant_param_.hives) {
-    if (hive.type() != json_spirit::obj_type)
+  // One record for every service: keys a later service lacks keep the
+  // earlier one's values.
+  hive::List_Param param;
+  for (const json_spirit::Value& service : servant_param_.hives) {
+    if (service.type() != json_spirit::obj_type)
       continue;
-    ACE_ERROR((LM_ERROR, ACE_TEXT("No Hive client is available to list databases.\n")));
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to list databases of Hive.\n")));
-    return false;
+    if (!param.info.load(service)) {
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load Hive_Info.\n")));
+      return false;
+    }
+    if (!list_hive(param)) {
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to list databases of Hive.\n")));
+      return false;
+    }
   }
   return true;
+}
+
+bool Test_Servant_Handler::list_hive(const hive::List_Param& param)
+{
+  std::unique_ptr<hive::Hive_Client> client =
+      hive::Hive_Client_Factory::create(param.client_type, param.info, KRB5_GSS_Initiator::KRB5_Options());
+  LUMO_CHECK_NOT_NULL(client.get(), false);
+  std::vector<std::string> names;
+  if (!client->show_databases(names)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to show databases.\n")));
+    return false;
+  }
+  return !names.empty();
 }
 
 bool Test_Servant_Handler::test_hdfs_rpc()

@@ -11,6 +11,10 @@
 #include "hadoop/common/test_servant_param.h"
 #include "host/jsonrpc/json_rpc_handler.h"
 
+namespace hive {
+class List_Param;
+}
+
 namespace hadoop {
 
 class Test_Servant_Handler : public JSON_RPC_Handler {
@@ -22,6 +26,8 @@ public:
 
   bool test_hdfs();
   bool test_hive();
+  // True when the service lists at least one database.
+  bool list_hive(const hive::List_Param& param);
   bool test_hdfs_rpc();
 
 private:

@@ -339,7 +339,6 @@ TEST_F(Restore_Handler_Peer, RefusedRequestsGetTheirCodeAndText)
       {"no uri prefix", "uri_prefix", "", Value(), -32602, "Invalid params."},
       {"ill-typed standalone", "", "standalone", Value("yes"), -32602, "Invalid params."},
       {"empty definition", "", "definition_uuid", Value(""), -32603, "Failed to execute restore."},
-      {"Hive without its writer", "", "restore_type", Value("Hive"), -32603, "Failed to execute restore."},
   };
   for (const auto& c : cases) {
     Object p = params("/refused");
@@ -354,7 +353,26 @@ TEST_F(Restore_Handler_Peer, RefusedRequestsGetTheirCodeAndText)
   handle(Value(Array()));
   EXPECT_EQ(channel_.error_message(), "Invalid params: params type must be object.");
   EXPECT_FALSE(fs_.cluster().exists("/refused"));
-  EXPECT_TRUE(log_.contains(LM_ERROR, "Hive restore is not available"));
+}
+
+TEST_F(Restore_Handler_Peer, AHiveRestoreEmptiesFileListsAndClearsPartitions)
+{
+  ASSERT_EQ(::mkdir((env_.src + "/dump").c_str(), 0755), 0);
+  std::ofstream(env_.src + "/dump/_files") << "hdfs://ns1/warehouse/db1.db/t1/000000_0\nhdfs://ns1/w/x";
+  std::ofstream(env_.src + "/dump/_metadata") << R"({"table": "t1", "partitions": [{"p": 1}]})";
+  std::ofstream(env_.src + "/dump/_files.bak") << "kept as is";
+  set_test::Backup_Options second;
+  second.last_seq = 1;
+  ASSERT_TRUE(env_.backup({env_.src}, second).ok);
+  Object p = servant_test::restore_request(fs_.record(), DEF_UUID, servant_test::Set_Place(), 2, "/tmp/r1");
+  p["restore_type"] = "Hive";
+  p["clear_hive_partitions"] = true;
+  EXPECT_EQ(handle(Value(p)), 0);
+  ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
+  EXPECT_EQ(fs_.cluster().read_file(restored("/dump/_files", "/tmp/r1")), "");
+  EXPECT_EQ(fs_.cluster().read_file(restored("/dump/_metadata", "/tmp/r1")), R"({"partitions":[],"table":"t1"})");
+  EXPECT_EQ(fs_.cluster().read_file(restored("/dump/_files.bak", "/tmp/r1")), "kept as is");
+  EXPECT_EQ(fs_.cluster().read_file(restored("/a/b/two", "/tmp/r1")), source_bytes("/a/b/two"));
 }
 
 // Hostile params answer -32602 "Invalid params." and change nothing: a

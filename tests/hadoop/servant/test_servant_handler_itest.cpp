@@ -1,6 +1,6 @@
 // "hadoop.servant.test" in-process against the NameNode HTTP peer and the
 // fake cluster: the WebHDFS and RPC tests on a populated, an empty and a
-// down cluster, the Hive test without a Hive client, and bad requests.
+// down cluster, the Hive test of a service that cannot be read, and bad requests.
 
 #include <gtest/gtest.h>
 
@@ -70,13 +70,13 @@ TEST_F(Test_Servant_Peer, HdfsTestsFailAgainstADownNameNode)
   EXPECT_TRUE(log_.contains(LM_EMERGENCY, "callback is NULL"));
 }
 
-TEST_F(Test_Servant_Peer, HiveWithoutAClientNeverPasses)
+TEST_F(Test_Servant_Peer, AHiveServiceThatCannotBeReadNeverPasses)
 {
   handle("test_hive", "/", Array());
   EXPECT_TRUE(passed());
   handle("test_hive", "/", Array{Value(Object{{"host", "h"}})});
   EXPECT_EQ(channel_.error_message(), "Failed to test Hive.");
-  EXPECT_TRUE(log_.contains("Failed to list databases of Hive."));
+  EXPECT_TRUE(log_.contains("Failed to load Hive_Info."));
 }
 
 TEST_F(Test_Servant_Peer, BadRequests)
