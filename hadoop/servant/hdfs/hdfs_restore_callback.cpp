@@ -6,7 +6,7 @@
 #include <new>
 
 #include "hadoop/hdfs_client/hdfs_client_factory.h"
-#include "hadoop/servant/hdfs/hdfs_file_writer.h"
+#include "hadoop/servant/hdfs_file_writer.h"
 #include "hadoop/servant/hive/hive_file_writer.h"
 #include "hadoop/servant/utils.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "hadoop/common/hive/dump_file_parser.h"
-#include "hadoop/servant/hdfs/hdfs_file_writer.h"
+#include "hadoop/servant/hdfs_file_writer.h"
 
 namespace hive {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "hadoop/servant/hdfs/hdfs_file_writer.h"
+#include "hadoop/servant/hdfs_file_writer.h"
 #include "hadoop/servant/hdfs/hdfs_restore_callback.h"
 #include "hadoop/servant/mtf_restore_event_handler.h"
 #include "host/job/job_state.h"

@@ -1,4 +1,4 @@
-#include "hadoop/servant/hdfs/hdfs_file_writer.h"
+#include "hadoop/servant/hdfs_file_writer.h"
 
 #include <ace/Log_Msg.h>
 

@@ -1,7 +1,7 @@
-#ifndef HADOOP_SERVANT_HDFS_HDFS_FILE_WRITER_H
-#define HADOOP_SERVANT_HDFS_HDFS_FILE_WRITER_H
+#ifndef HADOOP_SERVANT_HDFS_FILE_WRITER_H
+#define HADOOP_SERVANT_HDFS_FILE_WRITER_H
 
-// Writes one restored file into HDFS through the restore callback's client
+// Writes one restored file into HDFS (the HDFS and the Hive restores share it) through the restore callback's client
 // (which holds one open file at a time). A file is created, or replaced,
 // with the client's replication factor.
 
