@@ -1,8 +1,8 @@
 #ifndef HADOOP_SERVANT_HDFS_FILE_WRITER_H
 #define HADOOP_SERVANT_HDFS_FILE_WRITER_H
 
-// Writes one restored file into HDFS (the HDFS and the Hive restores share it) through the restore callback's client
-// (which holds one open file at a time). A file is created, or replaced,
+// Writes one restored file into HDFS through the restore callback's client
+// (which holds one open file at a time); the HDFS and Hive restores share it. A file is created, or replaced,
 // with the client's replication factor.
 
 #include "hadoop/hdfs_client/hdfs_client.h"
