@@ -2,8 +2,8 @@
 #define HADOOP_SERVANT_HDFS_FILE_WRITER_H
 
 // Writes one restored file into HDFS through the restore callback's client
-// (which holds one open file at a time); the HDFS and Hive restores share it. A file is created, or replaced,
-// with the client's replication factor.
+// (which holds one open file at a time); the HDFS and Hive restores share
+// it. A file is created, or replaced, with the client's replication factor.
 
 #include "hadoop/hdfs_client/hdfs_client.h"
 #include "host/mtf/file_writer.h"

@@ -9,7 +9,7 @@ foreach(t IN LISTS TEST_TARGETS)
       ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/set_contents.cpp
       ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/agent_cluster_fixture.cpp
       ${CMAKE_SOURCE_DIR}/tests/host/programs/agent/agent_runner.cpp)
-    target_link_libraries(${t} PRIVATE hive_peers namenode_http_peer fakehdfs_cluster peer_support localfs_callbacks)
+    target_link_libraries(${t} PRIVATE hive_peers namenode_http_peer fakehdfs_cluster peer_support localfs_callbacks backup_server_peer)
     add_dependencies(${t} agent starter fakehdfs)
   endif()
 endforeach()
