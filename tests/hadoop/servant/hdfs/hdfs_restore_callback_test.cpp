@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hadoop/servant/hdfs_file_writer.h"
+#include "hadoop/servant/hive/hive_file_writer.h"
 #include "hadoop/servant/hdfs/hdfs_restore_callback.h"
 #include "hadoop/servant/mtf_restore_event_handler.h"
 #include "host/job/job_state.h"
@@ -160,13 +161,15 @@ TEST_F(Restore_Callback_Test, SetStatAppliesOnlyWhatIsKnown)
   EXPECT_EQ(cb->set_stat("/missing", st), MTF::E_FAILED);
 }
 
-TEST_F(Restore_Callback_Test, HiveRestoreNeverFallsBackToThePlainWriter)
+// A Hive restore rewrites the dump's files on their way in; the plain
+// writer would store them unchanged.
+TEST_F(Restore_Callback_Test, HiveRestoreWritesThroughTheHiveWriter)
 {
-  EXPECT_EQ(make(true).get(), nullptr);
-  EXPECT_TRUE(log_.contains(LM_ERROR, "Hive restore is not available"));
-
-  HDFS_Restore_Callback cb(true, true, "/tmp/restore");
-  EXPECT_EQ(cb.make_file_writer().get(), nullptr);
+  MTF::IRestore_Callback_var cb = make(true);
+  ASSERT_NE(cb.get(), nullptr);
+  MTF::IFile_Writer_var writer = cb->make_file_writer();
+  ASSERT_NE(writer.get(), nullptr);
+  EXPECT_NE(dynamic_cast<hive::File_Writer*>(writer.get()), nullptr);
 }
 
 TEST_F(Restore_Callback_Test, UnreachableNameNodeGivesNoCallback)
