@@ -169,7 +169,7 @@ void run_thread_pool(benchmark::State& state, int tasks, int task_ms, int worker
 
     std::int64_t const cpu0 = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
     std::int64_t const t0 = steady_ns();
-    pool.activate(workers, static_cast<unsigned>(tasks));
+    pool.start_threads(workers, static_cast<unsigned>(tasks));
     pool.stop();
     std::int64_t const makespan = steady_ns() - t0;
 

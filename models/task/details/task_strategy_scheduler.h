@@ -69,7 +69,8 @@ public:
   void register_stop_callback(stop_callback_type cb) { stop_callback_ = std::move(cb); }
 
   // Starts the scheduler thread; ACE's result, negative on failure.
-  int activate() { return ACE_Task<ACE_MT_SYNCH>::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, THREAD_NUM); }
+  // Not named activate: that would hide ACE_Task_Base::activate.
+  int start_thread() { return ACE_Task<ACE_MT_SYNCH>::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, THREAD_NUM); }
 
   bool enqueue_task(task_ptr& task)
   {

@@ -37,7 +37,8 @@ public:
   // the stop sentinel without ever blocking the caller of enqueue: the
   // scheduler hands tasks over while it holds the lock that the completion
   // callback needs, so a full queue there would deadlock.
-  int activate(int n, unsigned size)
+  // Not named activate: that would hide ACE_Task_Base::activate.
+  int start_threads(int n, unsigned size)
   {
     std::size_t const bytes = (static_cast<std::size_t>(size) + 1) * sizeof(task_ptr);
     std::size_t const mark = std::max<std::size_t>(bytes, ACE_Message_Queue_Base::DEFAULT_HWM);
