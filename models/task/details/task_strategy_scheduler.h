@@ -138,6 +138,8 @@ public:
   }
 
 private:
+  // ACE's own activate would start threads with other flags and counts.
+  using ACE_Task<ACE_MT_SYNCH>::activate;
   bool enqueue_task_i(task_ptr& task, bool requeue)
   {
     if (stopped_)

@@ -152,6 +152,8 @@ protected:
   callback_type release_cb_;
 
 private:
+  // ACE's own activate would start threads with other flags and counts.
+  using base_type::activate;
   task_ptr* sentinel() { return const_cast<task_ptr*>(&EMPTY); }
 };
 

@@ -105,7 +105,7 @@ TEST(TaskWorker, DestructionEndsThreadsAfterTheirCurrentTask)
   Gate gate;
   std::atomic<int> runs{0}, callbacks{0};
   pool->register_callback([&](task_ptr&) { ++callbacks; });
-  ASSERT_EQ(pool->activate(1, 4), 0);
+  ASSERT_EQ(pool->start_threads(1, 4), 0);
 
   task_ptr running = new_task(1, [&] { ++runs; gate.pass(); return Task_Base::CODE_SUCCESS; });
   ASSERT_TRUE(pool->enqueue(running));
