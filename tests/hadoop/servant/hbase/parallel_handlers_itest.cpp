@@ -150,7 +150,7 @@ TEST_F(Parallel_Handlers, ExportListsTablesAsTheyFinishAndLeavesNoSnapshot)
   make_tables(5);
   // t1 still exports when the scheduler's timed pass hands out t2, so the
   // others finish first.
-  peer_.set_table_cost("ns1:t1", 4.0);
+  peer_.set_table_cost("ns1:t1", 8.0);
   hbase::JSON_RPC_Export_Snapshot_Handler h;
   EXPECT_EQ(serve(h, export_params(5)), 0);
   Object const result = channel_.result().get_obj();
