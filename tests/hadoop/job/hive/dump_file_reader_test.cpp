@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 
 #include "hadoop/job/hive/dump_file_reader.h"
 #include "hadoop/job/hive/dump_file_writer.h"
+#include "host/mtf/mtf_name.h"
 #include "tests/host/mtf/set_test_env.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -105,6 +108,31 @@ TEST_F(Dump_File_Reader_Test, BadParamsOrMissingSetFail)
   ASSERT_TRUE(r.collect_params(other));
   EXPECT_FALSE(r.read());
   EXPECT_TRUE(r.mtf_restore_entries().empty());
+}
+
+// A stored "_files" list with a flipped byte fails the read.
+TEST_F(Dump_File_Reader_Test, DamagedSetFailsTheRead)
+{
+  std::string name;
+  MTF::mtf_name(set_test::BASE, 1, 0, name);
+  std::string const data_path = env.set_dir() + "/" + name;
+  std::string data;
+  {
+    std::ifstream in(data_path, std::ios::binary);
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::size_t const at = data.find("t1/f1");
+  ASSERT_NE(std::string::npos, at);
+  data[at] = 'T';
+  put(data_path, data);
+
+  std::string const dir = env.src + "/dump";
+  hive::Dump_File_Reader reader(dir, MTF::Event_Handler_var(new set_test::Recording_Handler),
+                                MTF::Log_Callback_var());
+  ASSERT_TRUE(reader.collect_params(params));
+  test_support::Log_Capture log;
+  EXPECT_FALSE(reader.read());
+  EXPECT_TRUE(log.contains(LM_ERROR, "Backup data of '" + dir + "/db1/t1/_files' is damaged")) << log.text();
 }
 
 }  // namespace
