@@ -54,8 +54,12 @@ void Dump_File_Reader::collect_io_options(const json_spirit::Object& params)
 {
   io_opts_.rate_limits.from_array_in_object(params, false);
   auto mode = params.find("v5t_access_mode");
-  if (mode != params.end())
-    io_opts_.v5t_access_mode = static_cast<Client_IO_Base::V5T_Access_Mode>(mode->second.get_int());
+  if (mode != params.end()) {
+    int const value = mode->second.get_int();
+    if (value < Client_IO_Base::V5T_Access_Auto || value > Client_IO_Base::V5T_Access_RPC)
+      throw std::runtime_error("v5t_access_mode is no access mode (0..2)");
+    io_opts_.v5t_access_mode = static_cast<Client_IO_Base::V5T_Access_Mode>(value);
+  }
   auto extra = params.find("lanfree_extra_options");
   if (extra != params.end())
     for (const auto& member : extra->second.get_obj())

@@ -95,9 +95,16 @@ TEST_F(Dump_File_Reader_Test, BadParamsOrMissingSetFail)
   hive::Dump_File_Reader unset(dir, MTF::Event_Handler_var(new set_test::Recording_Handler), MTF::Log_Callback_var());
   EXPECT_FALSE(unset.read());
 
-  for (const char* key : {"pool_uuid", "backup_seq", "channels"}) {
+  struct Bad {
+    const char* key;
+    json_spirit::Value value;
+  };
+  for (const Bad& b : {Bad{"pool_uuid", json_spirit::Array()}, Bad{"backup_seq", json_spirit::Array()},
+                       Bad{"channels", "1"}, Bad{"v5t_access_mode", 7},
+                       Bad{"lanfree_extra_options", json_spirit::Array()}}) {
+    const char* const key = b.key;
     json_spirit::Object bad = params;
-    bad[key] = json_spirit::Array();
+    bad[key] = b.value;
     hive::Dump_File_Reader r(dir, MTF::Event_Handler_var(new set_test::Recording_Handler), MTF::Log_Callback_var());
     EXPECT_FALSE(r.collect_params(bad)) << key;
   }
