@@ -10,9 +10,9 @@
 
 #include "fuzz/support/fuzz_env.h"
 #include "hadoop/common/test_servant_param.h"
-#include "hadoop/servant/hadoop_fs_handler.h"
-#include "hadoop/servant/hdfs_backup_handler.h"
-#include "hadoop/servant/restore_handler.h"
+#include "hadoop/servant/hdfs/hadoop_fs_handler.h"
+#include "hadoop/servant/hdfs/hdfs_backup_handler.h"
+#include "hadoop/servant/hdfs/restore_handler.h"
 #include "host/jsonrpc/json_rpc_codec.h"
 
 namespace {

@@ -127,6 +127,12 @@ bool runnable(const Process_Options& options)
                argv.empty() ? "" : argv[0].c_str()));
     return false;
   }
+  // Asked before spawning, so that a missing program is refused alike
+  // wherever the spawn cannot report a failed exec (an emulated target).
+  if (::access(argv[0].c_str(), X_OK) != 0) {
+    ACE_ERROR((LM_ERROR, "%N:%l: refusing to run '%s': %m.\n", argv[0].c_str()));
+    return false;
+  }
   if (std::any_of(argv.begin(), argv.end(), has_nul)) {
     ACE_ERROR((LM_ERROR, "%N:%l: refusing to run '%s': an argument holds a NUL byte.\n",
                argv[0].c_str()));
