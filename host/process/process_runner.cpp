@@ -130,7 +130,7 @@ bool runnable(const Process_Options& options)
   // Asked before spawning, so that a missing program is refused alike
   // wherever the spawn cannot report a failed exec (an emulated target).
   if (::access(argv[0].c_str(), X_OK) != 0) {
-    ACE_ERROR((LM_ERROR, "%N:%l: refusing to run '%s': %m.\n", argv[0].c_str()));
+    ACE_ERROR((LM_ERROR, "%N:%l: failed to start '%s': %m.\n", argv[0].c_str()));
     return false;
   }
   if (std::any_of(argv.begin(), argv.end(), has_nul)) {
