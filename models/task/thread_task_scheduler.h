@@ -123,11 +123,11 @@ public:
     worker_ = std::move(fn);
     scheduler_.strategy().reset_dequeue_limit(n_worker_threads);
     // The pool never holds more than the dispatch limit.
-    if (scheduler_.worker().activate(n_worker_threads, static_cast<unsigned>(n_worker_threads)) < 0) {
+    if (scheduler_.worker().start(n_worker_threads, static_cast<unsigned>(n_worker_threads)) < 0) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to activate thread pool worker, errno=%d.\n"), ACE_OS::last_error()));
       return false;
     }
-    if (scheduler_.activate() < 0) {
+    if (scheduler_.start() < 0) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to activate thread pool scheduler, errno=%d.\n"), ACE_OS::last_error()));
       return false;
     }

@@ -68,8 +68,9 @@ public:
   // not call into the scheduler. Its first true answer is latched.
   void register_stop_callback(stop_callback_type cb) { stop_callback_ = std::move(cb); }
 
-  // Starts the scheduler thread; ACE's result, negative on failure.
-  int activate() { return ACE_Task<ACE_MT_SYNCH>::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, THREAD_NUM); }
+  // Starts the scheduler thread; ACE's result, negative on failure. Not
+  // named activate: that would hide ACE_Task_Base's overloads.
+  int start() { return ACE_Task<ACE_MT_SYNCH>::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, THREAD_NUM); }
 
   bool enqueue_task(task_ptr& task)
   {

@@ -36,8 +36,9 @@ public:
   // Starts n joinable threads. The queue is sized to hold `size` tasks and
   // the stop sentinel without ever blocking the caller of enqueue: the
   // scheduler hands tasks over while it holds the lock that the completion
-  // callback needs, so a full queue there would deadlock.
-  int activate(int n, unsigned size)
+  // callback needs, so a full queue there would deadlock. Not named
+  // activate: that would hide ACE_Task_Base's overloads.
+  int start(int n, unsigned size)
   {
     std::size_t const bytes = (static_cast<std::size_t>(size) + 1) * sizeof(task_ptr);
     std::size_t const mark = std::max<std::size_t>(bytes, ACE_Message_Queue_Base::DEFAULT_HWM);

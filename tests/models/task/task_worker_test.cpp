@@ -51,7 +51,7 @@ TEST(TaskWorker, StopRunsEverythingQueuedThenJoins)
     std::lock_guard<std::mutex> lock(reported_mutex);
     reported.push_back(task->error());
   });
-  ASSERT_EQ(pool.activate(2, 8), 0);
+  ASSERT_EQ(pool.start(2, 8), 0);
 
   std::vector<task_ptr> tasks;
   for (int id = 1; id <= 3; ++id) {
@@ -71,7 +71,7 @@ TEST(TaskWorker, StopRunsEverythingQueuedThenJoins)
 TEST(TaskWorker, OutcomeIsStoredWithoutCallback)
 {
   Pool pool;
-  ASSERT_EQ(pool.activate(1, 1), 0);
+  ASSERT_EQ(pool.start(1, 1), 0);
   task_ptr task = new_task(1, [] { return Task_Base::CODE_FAILED_RETRY; });
   ASSERT_TRUE(pool.enqueue(task));
   EXPECT_EQ(pool.stop(), 0);
@@ -105,7 +105,7 @@ TEST(TaskWorker, DestructionEndsThreadsAfterTheirCurrentTask)
   Gate gate;
   std::atomic<int> runs{0}, callbacks{0};
   pool->register_callback([&](task_ptr&) { ++callbacks; });
-  ASSERT_EQ(pool->activate(1, 4), 0);
+  ASSERT_EQ(pool->start(1, 4), 0);
 
   task_ptr running = new_task(1, [&] { ++runs; gate.pass(); return Task_Base::CODE_SUCCESS; });
   ASSERT_TRUE(pool->enqueue(running));
@@ -136,7 +136,7 @@ TEST(TaskWorker, QueueHoldsItsSizedCapacityWithoutBlocking)
   const unsigned capacity = 2000;
   Pool pool;
   Gate gate;
-  ASSERT_EQ(pool.activate(1, capacity), 0);
+  ASSERT_EQ(pool.start(1, capacity), 0);
   task_ptr held = new_task(0, [&gate] { gate.pass(); return Task_Base::CODE_SUCCESS; });
   ASSERT_TRUE(pool.enqueue(held));
 
