@@ -158,7 +158,7 @@ void run_thread_pool(benchmark::State& state, int tasks, int task_ms, int worker
     Recorder recorder(tasks, task_ms);
     Thread_Task_Worker<Pool_Task> pool;
     // The whole batch is queued before the threads start, as the
-    // scheduler's is; activate sizes the queue the same way later.
+    // scheduler's is; start sizes the queue the same way later.
     std::size_t const bytes = (static_cast<std::size_t>(tasks) + 1) * sizeof(std::shared_ptr<Pool_Task>);
     pool.msg_queue()->high_water_mark(bytes);
     pool.msg_queue()->low_water_mark(bytes);
@@ -169,7 +169,7 @@ void run_thread_pool(benchmark::State& state, int tasks, int task_ms, int worker
 
     std::int64_t const cpu0 = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
     std::int64_t const t0 = steady_ns();
-    pool.activate(workers, static_cast<unsigned>(tasks));
+    pool.start(workers, static_cast<unsigned>(tasks));
     pool.stop();
     std::int64_t const makespan = steady_ns() - t0;
 
