@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_env.h"
+#include "fuzz/support/text_input.h"
 #include "hadoop/hive_client/beeline/xml_line_handler.h"
 #include "hadoop/hive_client/beeline/xml_result_handler.h"
 #include "lumo/parse_xml.h"
@@ -19,15 +20,10 @@ using hive::beeline::XML_Line_Handler;
 
 void feed_lines(XML_Line_Handler& handler, const std::string& text)
 {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    handler.handle_stdout_line(text.data() + start, end - start);
-    handler.handle_stderr_line(text.data() + start, end - start);
-    start = end + 1;
-  }
+  fuzz::for_each_line(text, [&handler](const char* line, std::size_t length) {
+    handler.handle_stdout_line(line, length);
+    handler.handle_stderr_line(line, length);
+  });
 }
 
 void read_rows(std::uint8_t pick, const std::string& xml)
@@ -57,11 +53,12 @@ void read_rows(std::uint8_t pick, const std::string& xml)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   fuzz::init_env();
-  if (size == 0)
+  std::uint8_t pick = 0;
+  std::string text;
+  if (!fuzz::read_picked_text(data, size, pick, text))
     return 0;
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   XML_Line_Handler lines(0);
   feed_lines(lines, text);
-  read_rows(data[0], lines.str());
+  read_rows(pick, lines.str());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_env.h"
+#include "fuzz/support/text_input.h"
 #include "hadoop/hbase_client/shell_output.h"
 
 namespace {
@@ -31,14 +32,9 @@ const boost::regex* header(std::uint8_t pick)
 // Hands `text` over as error-stream lines, without their newlines.
 void feed_stderr_lines(Text_Process_Handler& handler, const std::string& text)
 {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    handler.handle_stderr_line(text.data() + start, end - start);
-    start = end + 1;
-  }
+  fuzz::for_each_line(text, [&handler](const char* line, std::size_t length) {
+    handler.handle_stderr_line(line, length);
+  });
 }
 
 }  // namespace
@@ -46,14 +42,15 @@ void feed_stderr_lines(Text_Process_Handler& handler, const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   fuzz::init_env();
-  if (size == 0)
+  std::uint8_t pick = 0;
+  std::string text;
+  if (!fuzz::read_picked_text(data, size, pick, text))
     return 0;
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   std::vector<std::string> rows;
-  hbase::shell::Line_Handler table(0, header(data[0]), &rows, true);
+  hbase::shell::Line_Handler table(0, header(pick), &rows, true);
   // Two segments split where the first byte says, as a pipe may cut them.
-  const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
+  const std::size_t cut = text.empty() ? 0 : pick % (text.size() + 1);
   table.handle_stdout_segment(text.data(), cut);
   table.handle_stdout_segment(text.data() + cut, text.size() - cut);
   table.handle_stdout_close();

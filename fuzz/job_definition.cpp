@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_env.h"
+#include "fuzz/support/text_input.h"
 #include "hadoop/job/hadoop_backup_job_options_parser.h"
 #include "hadoop/job/hadoop_backup_job_source_parser.h"
 #include "hadoop/job/hadoop_restore_job_options_parser.h"
@@ -34,10 +35,11 @@ void parse_and_write(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   fuzz::init_env();
-  if (size == 0)
+  std::uint8_t pick = 0;
+  std::string text;
+  if (!fuzz::read_picked_text(data, size, pick, text))
     return 0;
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (pick % 4) {
     case 0:
       parse_and_write<Hadoop_Backup_Job_Options_Parser>(text);
       break;
