@@ -257,6 +257,8 @@ TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
     {"<a><? pi ?></a>", "a processing instruction has no target"},
     {"<a><?\?></a>", "a processing instruction has no target"},
     {"<a><?\xfe x?></a>", "a processing instruction has no target"},
+    {"<a><?H>\n<?></a>", "a processing instruction's target is not followed by a blank"},
+    {"<a><?H", "a processing instruction's target is not followed by a blank"},
     {"? x", "the document starts with a bare '?' or '!'"},
     {"?p<?xml version=\"1.0\"?><a/>", "the document starts with a bare '?' or '!'"},
     {"!-- x --><a/>", "the document starts with a bare '?' or '!'"},
