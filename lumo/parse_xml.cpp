@@ -119,6 +119,10 @@ const char* unsafe_for_parser(const std::string& text)
     std::size_t const end = text.find(closing, body);
     if (end == std::string::npos)
       return unclosed;
+    // The parser reads "<?" inside an instruction's data as a new one.
+    std::size_t const inner = text.find("<?", body);
+    if (std::strcmp(closing, "?>") == 0 && inner != std::string::npos && inner < end)
+      return "a processing instruction holds \"<?\"";
     i = end + std::strlen(closing);
   }
   return nullptr;

@@ -259,6 +259,7 @@ TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
     {"<a><?\xfe x?></a>", "a processing instruction has no target"},
     {"<a><?H>\n<?></a>", "a processing instruction's target is not followed by a blank"},
     {"<a><?H", "a processing instruction's target is not followed by a blank"},
+    {"<a><?R x>\n<?></a>", "a processing instruction holds \"<?\""},
     {"? x", "the document starts with a bare '?' or '!'"},
     {"?p<?xml version=\"1.0\"?><a/>", "the document starts with a bare '?' or '!'"},
     {"!-- x --><a/>", "the document starts with a bare '?' or '!'"},
