@@ -54,6 +54,22 @@ bool name_start(unsigned char c)
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
 
+bool name_char(unsigned char c) { return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// XML ends a processing instruction's target with a blank or with "?>";
+// the parser ends it anywhere, so that what follows ("<?a>x<?>") would be
+// read as markup the scan below took for the instruction's data.
+bool target_ends_properly(const std::string& text, std::size_t target)
+{
+  std::size_t end = target;
+  while (end < text.size() && name_char(static_cast<unsigned char>(text[end])))
+    ++end;
+  if (end >= text.size())
+    return false;
+  return text[end] == ' ' || text[end] == '\t' || text[end] == '\r' || text[end] == '\n' ||
+         text.compare(end, 2, "?>") == 0;
+}
+
 // ACEXML's parser cannot be given every malformed document: cut inside a
 // comment, a processing instruction or a CDATA section, it keeps reading
 // past the end, appending what it reads until the process has no memory
@@ -90,6 +106,8 @@ const char* unsafe_for_parser(const std::string& text)
     } else if (text.compare(i, 2, "<?") == 0) {
       if (i + 2 >= text.size() || !name_start(static_cast<unsigned char>(text[i + 2])))
         return "a processing instruction has no target";
+      if (!target_ends_properly(text, i + 2))
+        return "a processing instruction's target is not followed by a blank";
       closing = "?>";
       unclosed = "the document ends inside a processing instruction";
       body = i + 2;
@@ -101,6 +119,10 @@ const char* unsafe_for_parser(const std::string& text)
     std::size_t const end = text.find(closing, body);
     if (end == std::string::npos)
       return unclosed;
+    // The parser reads "<?" inside an instruction's data as a new one.
+    std::size_t const inner = text.find("<?", body);
+    if (std::strcmp(closing, "?>") == 0 && inner != std::string::npos && inner < end)
+      return "a processing instruction holds \"<?\"";
     i = end + std::strlen(closing);
   }
   return nullptr;
