@@ -18,9 +18,14 @@ JSON_RPC_Object_var call_installed_servant(const char* name, const char* method,
   JSON_RPC_Object_var req(request);
   request->method = method;
   request->params = params;
-  Path_Conf const conf("/etc/opt/kelvora/vantrel3/$COMPONENT/servant", name, false, "svc.conf", 0750);
+  std::string const conf = installed_servant_conf(name);
   Servant servant("starter", conf.c_str(), nullptr, nullptr, name, std::move(log_msg_callback), 1);
   return servant.call(req);
+}
+
+std::string installed_servant_conf(const char* name)
+{
+  return Path_Conf("/etc/opt/kelvora/vantrel3/$COMPONENT/servant", name, false, "svc.conf", 0750).str();
 }
 
 Servant_Outcome take_servant_reply(JSON_RPC_Object* reply, json_spirit::Value& value, std::string& message)

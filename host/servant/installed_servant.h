@@ -20,6 +20,10 @@
 JSON_RPC_Object_var call_installed_servant(const char* name, const char* method, const json_spirit::Value& params,
                                            ACE_Log_Msg_Callback_var log_msg_callback);
 
+// The configuration path of the servant `name`, with the product root
+// mapped as every path of the host is.
+std::string installed_servant_conf(const char* name);
+
 // How a servant's reply ended.
 enum class Servant_Outcome { RESULT, ERROR_REPLY, NO_REPLY };
 

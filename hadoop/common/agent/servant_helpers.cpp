@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "host/conf/path_conf.h"
 #include "host/servant/installed_servant.h"
 #include "lumo/check.h"
 
@@ -34,5 +33,5 @@ bool execute_hadoop_servant(const char* method, const json_spirit::Object& param
 
 std::string hadoop_servant_conf()
 {
-  return Path_Conf("/etc/opt/kelvora/vantrel3/$COMPONENT/servant", "hadoop", false, "svc.conf", 0750).str();
+  return installed_servant_conf("hadoop");
 }
