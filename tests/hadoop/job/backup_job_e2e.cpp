@@ -3,9 +3,11 @@
 // cluster, and the sets it commits are what the peer's catalog shows.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 
 #include "hadoop/common/agent_hadoop_errors.h"
@@ -23,6 +25,23 @@ using json_spirit::Object;
 using json_spirit::Value;
 
 namespace {
+
+// The processes that `parent` started, from any of its threads.
+std::vector<pid_t> children_of(pid_t parent)
+{
+  std::vector<pid_t> out;
+  std::string const tasks = "/proc/" + std::to_string(parent) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (dir == nullptr)
+    return out;
+  while (const dirent* task = ::readdir(dir)) {
+    std::ifstream children(tasks + "/" + task->d_name + "/children");
+    for (pid_t pid; children >> pid;)
+      out.push_back(pid);
+  }
+  ::closedir(dir);
+  return out;
+}
 
 class Backup_Job : public job_e2e::Backup_Job_Cluster {
 protected:
@@ -208,6 +227,29 @@ TEST_F(Backup_Job, StopMidBackupEndsCanceledWithoutAlertOrCommit)
   std::vector<std::string> alerts = alerts_of(r, "def-stop");
   EXPECT_EQ(std::count(alerts.begin(), alerts.end(), alert_text(AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA)), 0);
   EXPECT_FALSE(r.logged("Failed to backup.")) << r.err;
+  EXPECT_TRUE(committed_sets().empty());
+}
+
+TEST_F(Backup_Job, AServantThatDiesMidBackupFailsTheRunWithTheBackupAlert)
+{
+  write_tree();
+  fs_.cluster().allow_snapshot("/data");
+  std::string const hold = fs_test::hold_first_snapshot_read(fs_.cluster(), "/data");
+  bool held = false;
+  std::size_t killed = 0;
+  Agent_Job_Run r = run({backup_definition("def-dies", "full", Object{{"snapshot", true}})}, [&](pid_t agent) {
+    held = fs_.cluster().wait_held(hold);
+    for (pid_t servant : children_of(agent))
+      killed += ::kill(servant, SIGKILL) == 0;
+    fs_.cluster().release(hold);
+  });
+  EXPECT_TRUE(held);
+  EXPECT_EQ(killed, 1u);
+  EXPECT_EQ(r.exit, 1) << r.err;
+  expect_outcome(r, "def-dies", "failure");
+  EXPECT_EQ(alerts_of(r, "def-dies"), (std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE),
+                                                                alert_text(AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA)}));
+  EXPECT_TRUE(r.logged("without a reply")) << r.err;
   EXPECT_TRUE(committed_sets().empty());
 }
 
