@@ -112,6 +112,8 @@ TEST_F(Backup_Job, FullRunThenIncrementalRunChainInTheCatalog)
   expect_outcome(first, "def-chain", "success");
   EXPECT_EQ(alerts_of(first, "def-chain"),
             std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE)});
+  std::vector<std::string> const names = first.names("def-chain");
+  EXPECT_NE(std::find(names.begin(), names.end(), "progress"), names.end());
   std::string const act1 = activity_of(first, "def-chain");
   std::string const request1 = logged_request(first);
   EXPECT_NE(request1.find(R"("subtype":"full")"), std::string::npos) << request1;
