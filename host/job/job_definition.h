@@ -15,6 +15,7 @@
 
 #include "host/job/job_options.h"
 #include "host/job/job_source.h"
+#include "lumo/rate_limits.h"
 #include "lumo/secure_allocator.h"
 
 enum Job_Definition_Type {
@@ -74,6 +75,10 @@ public:
 
   int max_seconds_retry() const { return max_seconds_retry_; }
   int retry_count() const { return retry_count_; }
+  // Bytes the storage client keeps to resume an interrupted transfer.
+  std::size_t resumption_buffer_size() const { return resumption_buffer_size_; }
+  // Bandwidth windows of the runs (none: unlimited).
+  const Rate_Limits& rate_limits() const { return rate_limits_; }
   // Never logged or printed; the module's default check accepts any.
   const secure_string& backup_protection_password() const { return backup_protection_password_; }
 
@@ -98,6 +103,8 @@ public:
   void ignore_post_action_failure(bool value) { ignore_post_action_failure_ = value; }
   void max_seconds_retry(int value) { max_seconds_retry_ = value; }
   void retry_count(int value) { retry_count_ = value; }
+  void resumption_buffer_size(std::size_t value) { resumption_buffer_size_ = value; }
+  void rate_limits(const Rate_Limits& value) { rate_limits_ = value; }
   void backup_protection_password(const secure_string& value) { backup_protection_password_ = value; }
   void source(const Job_Source_var& value) { source_ = value; }
   void options(const Job_Options_var& value) { options_ = value; }
@@ -120,6 +127,8 @@ private:
   bool ignore_post_action_failure_ = false;
   int max_seconds_retry_ = 600;
   int retry_count_ = 3;
+  std::size_t resumption_buffer_size_ = 10485760;
+  Rate_Limits rate_limits_;
   secure_string backup_protection_password_;
   Job_Source_var source_;
   Job_Options_var options_;

@@ -43,9 +43,11 @@ struct Agent_Job_Run {
 };
 
 // `on_start`, when given, is called with the agent's pid once the first
-// event line has arrived (to signal it, say).
+// event line has arrived (to signal it, say). `agent_options` go before the
+// command ("-s", SETTINGS_FILE to reach a backup server).
 Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,
-                            const std::function<void(pid_t)>& on_start = nullptr);
+                            const std::function<void(pid_t)>& on_start = nullptr,
+                            const std::vector<std::string>& agent_options = {});
 
 }  // namespace agent_test
 
