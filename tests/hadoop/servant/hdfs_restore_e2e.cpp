@@ -35,15 +35,8 @@ class Agent_Restore : public agent_e2e::Agent_Cluster {
 protected:
   void SetUp() override
   {
-    for (const Seeded& s : seeded_) {
-      fs_.cluster().write_file(s.path, s.content);
-      fakehdfs::Attrs attrs;
-      attrs.owner = s.owner;
-      attrs.group = "staff";
-      attrs.permission = s.permission;
-      fs_.cluster().set_attrs(s.path, attrs);
-      fs_.cluster().set_times(s.path, s.mtime_ms, s.mtime_ms);
-    }
+    for (const Seeded& s : seeded_)
+      seed_file(s.path, s.content, s.owner, s.permission, s.mtime_ms);
     Agent_Run backup = agent("hadoop.backup", backup_params(false, 1));
     ASSERT_EQ(backup.exit, 0) << backup.err;
     seq_ = backup.out.get_obj().at("metadata").get_obj().at(MTF::Metadata::SEQ).get_int64();

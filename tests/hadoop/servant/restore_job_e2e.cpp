@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "hadoop/job/backup_set_commit.h"
@@ -22,6 +23,8 @@
 #include "host/mtf/metadata.h"
 #include "tests/hadoop/servant/agent_cluster_fixture.h"
 #include "tests/hadoop/servant/set_contents.h"
+#include "tests/support/log_capture.h"
+#include "host/job/job_definition_subtype.h"
 
 using agent_test::Agent_Job_Run;
 using json_spirit::Array;
@@ -78,15 +81,8 @@ protected:
 
   void seed(const std::vector<Seeded>& files)
   {
-    for (const Seeded& s : files) {
-      fs_.cluster().write_file(s.path, s.content);
-      fakehdfs::Attrs attrs;
-      attrs.owner = s.owner;
-      attrs.group = "staff";
-      attrs.permission = s.permission;
-      fs_.cluster().set_attrs(s.path, attrs);
-      fs_.cluster().set_times(s.path, s.mtime_ms, s.mtime_ms);
-    }
+    for (const Seeded& s : files)
+      seed_file(s.path, s.content, s.owner, s.permission, s.mtime_ms);
   }
 
   // A backup on the servant road, committed as the backup run does: a full
@@ -226,6 +222,57 @@ protected:
     return out;
   }
 
+  // A restore job of this process (not run): an HDFS source naming
+  // `catalog_id`, options restoring to /golden on two channels with the
+  // overwrite policy when `with_options`. Its events go to `events_`.
+  Job_var in_process_job(const std::string& id, const std::string& catalog_id, bool with_options,
+                         int subtype = 1)
+  {
+    Job_Definition_var def(new Job_Definition());
+    def->id(id);
+    def->type(2);
+    def->subtype(subtype);
+    def->host_id(HOST_ID);
+    def->max_seconds_retry(5);
+    auto* source = new Hadoop_Restore_Job_Source();
+    source->name("HDFS");
+    source->catalog_id_ = catalog_id;
+    source->backup_minor_resource_id_ = servant_test::Set_Place().minor_resource_id;  // for a test
+    def->source(Job_Source_var(source));
+    if (with_options) {
+      auto* options = new Hadoop_Restore_Job_Options();
+      options->location_ = "/golden";
+      options->channels_ = 2;
+      options->standalone_ = true;
+      options->existing_ = MTF_FS::PCT_EXISTING_OVERWRITE;
+      def->options(Job_Options_var(options));
+    }
+    Job_var job(new Job(def));
+    job->set_event_sink(events_);
+    return job;
+  }
+
+  // Events of in-process jobs.
+  struct Event_Log : Job_Event_Sink {
+    void job_event(const Object& event) override
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      events.push_back(event);
+    }
+    std::vector<std::string> alert_ids()
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      std::vector<std::string> out;
+      for (const Object& e : events)
+        if (e.at("event").get_str() == "alert")
+          out.push_back(e.at("id").get_str());
+      return out;
+    }
+    std::mutex lock;
+    std::vector<Object> events;
+  };
+
+  std::shared_ptr<Event_Log> events_ = std::make_shared<Event_Log>();
   std::string settings_;
   std::string incarnation_;
   Object meta_;
@@ -358,6 +405,65 @@ TEST_F(Restore_Job, FailuresRaiseTheirAlerts)
   EXPECT_TRUE(run.logged("Failed to restore hdfs.")) << run.err;
 }
 
+// The wait for a merging MTF pool ends when the job is asked to stop; a
+// servant failure while the job is cancelled is no alert.
+TEST_F(Restore_Job, StoppingJobsEndTheMergeWaitAndRaiseNoRestoreAlert)
+{
+  Committed const full = backup_and_commit(nullptr);
+  servant_test::Set_Place const place;
+  ASSERT_TRUE(backupd_->put_pool(place.pool_uuid, root_.root() + "/pool", "mtf"));
+  ASSERT_TRUE(backupd_->set_merging(place.pool_uuid, place.minor_resource_id, -1));
+  for (Job_State state : {JOB_STATE_CANCELING, JOB_STATE_PAUSING, JOB_STATE_ABORTING}) {
+    SCOPED_TRACE(state);
+    Job_var job = in_process_job("merge-wait", full.catalog_id, true);
+    hadoop::Restore_Executor executor(*job);
+    ASSERT_TRUE(executor.locate_set());
+    job->activity().state = state;
+    test_support::Log_Capture log;
+    Object params;
+    EXPECT_FALSE(executor.collect_hdfs_params(params));
+    EXPECT_TRUE(log.contains(LM_ERROR, "Stopped waiting for pool 'pool-1' to finish merging")) << log.text();
+  }
+  ASSERT_TRUE(backupd_->set_merging(place.pool_uuid, place.minor_resource_id, 0));
+
+  Job_var job = in_process_job("cancelled", full.catalog_id, true);
+  hadoop::Restore_Executor executor(*job);
+  job->activity().state = JOB_STATE_CANCELING;
+  Object empty;
+  test_support::Log_Capture log;
+  EXPECT_FALSE(executor.execute_hdfs_restore(empty));
+  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to restore hdfs.")) << log.text();
+  EXPECT_TRUE(events_->alert_ids().empty());
+  job->activity().state = JOB_STATE_RUNNING;
+  EXPECT_FALSE(executor.execute_hdfs_restore(empty));
+  EXPECT_EQ(events_->alert_ids(), std::vector<std::string>{"0x70000031c0000008"});
+}
+
+// Without options: one channel, no location, the defaults of the options
+// record; a disaster-recovery test never restores standalone.
+TEST_F(Restore_Job, DefaultsWithoutOptionsAndNoStandaloneTest)
+{
+  Committed const full = backup_and_commit(nullptr);
+  Job_var bare = in_process_job("bare", full.catalog_id, false);
+  hadoop::Restore_Executor executor(*bare);
+  Object params;
+  ASSERT_TRUE(executor.locate_set());
+  ASSERT_TRUE(executor.collect_hdfs_params(params));
+  EXPECT_EQ(params.at("concurrent"), Value(1));
+  EXPECT_EQ(params.at("target_location"), Value(""));
+  EXPECT_EQ(params.at("existing_policy"), Value(10));
+  EXPECT_EQ(params.at("path_converter_params"), Value(Object{{"type", "none"}, {"location", ""}}));
+
+  Job_var test = in_process_job("standalone-test", full.catalog_id, true, JOB_DEFINITION_SUBTYPE_DR_TEST);
+  hadoop::Restore_Executor dr(*test);
+  params.clear();
+  ASSERT_TRUE(dr.locate_set());
+  ASSERT_TRUE(dr.collect_hdfs_params(params));
+  EXPECT_EQ(params.at("standalone"), Value(false));
+  EXPECT_EQ(params.at("uri_prefix"), Value(servant_test::Set_Place().uri_prefix));
+  EXPECT_EQ(params.at("backup_seq"), Value(full.seq));
+}
+
 // The "hadoop.restore" params of a set in a pool of each url form, as the
 // executor builds them, against golden JSON; then the same restore through
 // `agent job`, which must succeed on every form.
@@ -380,24 +486,9 @@ protected:
     return params;
   }
 
-  Object executor_params(const Value& def_doc)
+  Object executor_params(const std::string& catalog_id)
   {
-    Job_Definition_var def(new Job_Definition());
-    const Object& doc = def_doc.get_obj();
-    def->id(doc.at("id").get_str());
-    def->type(2);
-    def->host_id(HOST_ID);
-    def->max_seconds_retry(5);
-    auto* source = new Hadoop_Restore_Job_Source();
-    source->name("HDFS");
-    source->catalog_id_ = doc.at("source").get_obj().at("catalog_id").get_str();
-    def->source(Job_Source_var(source));
-    auto* options = new Hadoop_Restore_Job_Options();
-    options->location_ = "/golden";
-    options->channels_ = 2;
-    options->existing_ = MTF_FS::PCT_EXISTING_OVERWRITE;
-    def->options(Job_Options_var(options));
-    Job_var job(new Job(def));
+    Job_var job = in_process_job("golden", catalog_id, true);
     hadoop::Restore_Executor executor(*job);
     Object params;
     EXPECT_TRUE(executor.locate_set());
@@ -418,8 +509,7 @@ TEST_P(Restore_Job_Pool_Forms, ParamsMatchGoldenJSONAndTheRestoreSucceeds)
   }
   long const queries_before = backupd_->state().get_obj().at("merge_queries").get_int64();
 
-  Value const def = definition("golden", by_catalog_id(full.catalog_id), "/golden");
-  Object const params = normalized(executor_params(def));
+  Object const params = normalized(executor_params(full.catalog_id));
   Value state = backupd_->state();
   long const queries = state.get_obj().at("merge_queries").get_int64() - queries_before;
   EXPECT_EQ(queries, scheme == "mtf" ? 3 : 0);
