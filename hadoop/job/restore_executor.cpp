@@ -22,6 +22,7 @@
 #include "host/job/job_definition_subtype.h"
 #include "json_spirit/json_params_helper.h"
 #include "lumo/check.h"
+#include "lumo/rate_limits.h"
 #include "lumo/uri_scheme.h"
 
 namespace hadoop {
@@ -207,7 +208,9 @@ bool Restore_Executor::collect_hdfs_params(json_spirit::Object& params)
   }
   env.collect_from_agent();
   params["env"] = env.dump();
-  def_.rate_limits().to_array_in_object(params, false);
+  Rate_Limits rate_limits;
+  rate_limits.from_array_in_object(def_.rate_limits(), false);
+  rate_limits.to_array_in_object(params, false);
 
   std::uint32_t incarnation = 0, channels = 0;
   std::string uri_prefix;

@@ -90,18 +90,6 @@ std::string Agent_Cluster::data_file(std::uint32_t seq, std::uint32_t channel) c
   return pool_ + "/" + place_.uri_prefix + "/" + name;
 }
 
-void Agent_Cluster::seed_file(const std::string& path, const std::string& content, const std::string& owner,
-                              int permission, std::int64_t mtime_ms)
-{
-  fs_.cluster().write_file(path, content);
-  fakehdfs::Attrs attrs;
-  attrs.owner = owner;
-  attrs.group = "staff";
-  attrs.permission = permission;
-  fs_.cluster().set_attrs(path, attrs);
-  fs_.cluster().set_times(path, mtime_ms, mtime_ms);
-}
-
 std::size_t Agent_Cluster::ops(const std::string& op)
 {
   std::size_t n = 0;

@@ -45,11 +45,6 @@ protected:
   // The data file of channel `channel` of the set with sequence number `seq`.
   std::string data_file(std::uint32_t seq, std::uint32_t channel) const;
 
-  // A file of the fake cluster with `content`, group "staff", the owner and
-  // mode given, and `mtime_ms` as both its times.
-  void seed_file(const std::string& path, const std::string& content, const std::string& owner, int permission,
-                 std::int64_t mtime_ms);
-
   // Requests of `op` the NameNode HTTP peer answered with 200.
   std::size_t ops(const std::string& op);
 

@@ -36,13 +36,7 @@ namespace {
 const std::int64_t T0_MS = 1700000000000;
 const char* const HOST_ID = "host-1";
 
-struct Seeded {
-  std::string path;
-  std::string content;
-  int permission;
-  std::string owner;
-  std::int64_t mtime_ms;
-};
+using Seeded = fs_test::Seeded_File;
 
 // A committed set: its uuid, catalog number and seq.
 struct Committed {
@@ -81,8 +75,7 @@ protected:
 
   void seed(const std::vector<Seeded>& files)
   {
-    for (const Seeded& s : files)
-      seed_file(s.path, s.content, s.owner, s.permission, s.mtime_ms);
+    fs_test::seed_files(fs_.cluster(), files);
   }
 
   // A backup on the servant road, committed as the backup run does: a full
@@ -184,26 +177,14 @@ protected:
 
   Agent_Job_Run run_job(const Value& def)
   {
-    Agent_Job_Run run = agent_test::run_agent_job(root_.root(), {def}, nullptr, {"-s", settings_});
+    Agent_Job_Run run = agent_test::run_agent_job(root_.root(), {def}, nullptr, settings_);
     EXPECT_FALSE(run.logged(test_peers::SHARED_PEER_ACCESS_KEY));
     return run;
   }
 
-  // The files under `target` equal `files` in content, owner, group, mode
-  // and modification time.
   void expect_tree(const std::string& target, const std::vector<Seeded>& files)
   {
-    for (const Seeded& s : files) {
-      std::string const path = target + s.path;
-      ASSERT_TRUE(fs_.cluster().exists(path)) << path;
-      EXPECT_TRUE(fs_.cluster().read_file(path) == s.content) << path;
-      fakehdfs::Entry_Status st;
-      ASSERT_TRUE(fs_.cluster().status(path, st)) << path;
-      EXPECT_EQ(st.owner, s.owner) << path;
-      EXPECT_EQ(st.group, "staff") << path;
-      EXPECT_EQ(st.permission, s.permission) << path;
-      EXPECT_EQ(st.mtime_ms, s.mtime_ms) << path;
-    }
+    fs_test::expect_tree(fs_.cluster(), target, files);
   }
 
   static bool succeeded(const Agent_Job_Run& run, const std::string& def)
