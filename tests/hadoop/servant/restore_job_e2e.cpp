@@ -166,9 +166,9 @@ protected:
     return Object{{"name", kind}, {"catalog_id", catalog_id}};
   }
 
-  static Object by_pool_and_seq(const std::string& pool, std::int64_t seq)
+  static Object by_pool_and_seq(const std::string& pool, std::int64_t seq, const char* kind = "HDFS")
   {
-    return Object{{"name", "HDFS"},
+    return Object{{"name", kind},
                   {"pool_uuid", pool},
                   {"seq", seq},
                   {"backup_host_id", HOST_ID},
@@ -353,6 +353,10 @@ TEST_F(Restore_Job, FailuresRaiseTheirAlerts)
        "Failed to restore hadoop: storage pool 'pool-gone' is not found"},
       {"no incarnation for the seq", by_pool_and_seq("pool-1", full.seq + 40), "0x70000031c0000007", Value(),
        "Failed to restore hadoop: failed to get incarnation"},
+      {"no Hive incarnation for the seq", by_pool_and_seq("pool-1", full.seq + 40, "Hive"), "0x70000031c0000007",
+       Value(), "Failed to restore hive: failed to get incarnation."},
+      {"no HBase incarnation for the seq: no alert", by_pool_and_seq("pool-1", full.seq + 40, "HBase"), "", Value(),
+       "Failed to restore hbase: failed to get incarnation."},
       {"Hive set", by_catalog_id(full.catalog_id, "Hive"), "0x70000031c0000008", Value(),
        "this build restores no Hive data"},
       {"HBase set", by_catalog_id(full.catalog_id, "HBase"), "0x70000031c0000008", Value(),
@@ -369,10 +373,14 @@ TEST_F(Restore_Job, FailuresRaiseTheirAlerts)
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "failure");
     auto const raised = alerts(run, def);
+    EXPECT_TRUE(run.logged(c.logged)) << run.err;
+    if (*c.alert == '\0') {
+      EXPECT_TRUE(raised.empty());
+      continue;
+    }
     ASSERT_EQ(raised.size(), 1u) << run.err;
     EXPECT_EQ(raised[0].first, c.alert);
     EXPECT_EQ(raised[0].second, c.params);
-    EXPECT_TRUE(run.logged(c.logged)) << run.err;
   }
 
   // The servant fails: the set's data file is gone.
