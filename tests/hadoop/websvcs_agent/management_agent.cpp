@@ -95,15 +95,6 @@ std::string Management_Agent::cluster_file(const std::string& cluster_uuid, cons
   return root_.var_dir() + "/hadoop/" + cluster_uuid + "/" + file;
 }
 
-Object Management_Agent::servant_env() const
-{
-  return Object{{"component", "agent"},
-                {"backupd_host", "127.0.0.1"},
-                {"backupd_port", static_cast<int>(backupd_->port())},
-                {"backupd_ssl", false},
-                {"access_key", test_peers::SHARED_PEER_ACCESS_KEY}};
-}
-
 In_Process_Host::In_Process_Host(const test_peers::Backup_Server_Peer& backupd)
 {
   WebSocket_Options::instance()->host("127.0.0.1");

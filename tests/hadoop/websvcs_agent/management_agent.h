@@ -40,8 +40,6 @@ public:
   test_peers::Backup_Server_Peer& backupd() { return *backupd_; }
   // <var dir>/hadoop/<cluster uuid>/<file>.
   std::string cluster_file(const std::string& cluster_uuid, const std::string& file) const;
-  // The "env" a servant request made in this process carries.
-  json_spirit::Object servant_env() const;
 
 private:
   void write_settings();
