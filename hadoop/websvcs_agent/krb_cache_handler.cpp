@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "hadoop/common/krb5_files.h"
+#include "hadoop/common/servant_env_check.h"
 #include "hadoop/websvcs_agent/agent_params.h"
 #include "hadoop/websvcs_agent/agent_reply.h"
 #include "json_spirit/extract.h"
@@ -35,7 +36,8 @@ int JSON_RPC_Hadoop_KRB_Cache_Handler::handle_object_i(JSON_RPC_Channel_var send
     return send_error(sender, *request, JSON_RPC_INVALID_PARAMS, "Invalid requests");
   }
   if (action != "remove") {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Unknown action on 'hadoop.krb.cache' request, action=%s\n"), action.c_str()));
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Unknown action on 'hadoop.krb.cache' request, action=%s\n"),
+               hadoop::shown_in_log(action).c_str()));
     return send_error(sender, *request, JSON_RPC_INVALID_PARAMS, "Unknown action on 'hadoop.krb.cache' request");
   }
   if (!remove_krb5_ccache(cluster_uuid))
