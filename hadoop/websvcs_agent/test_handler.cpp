@@ -100,7 +100,7 @@ int JSON_RPC_Hadoop_Test_Handler::handle_object_i(JSON_RPC_Channel_var sender, J
 int JSON_RPC_Hadoop_Test_Handler::handle_result(JSON_RPC_Object_var reply, std::atomic<int>& succeeded)
 {
   json_spirit::Object result;
-  if (!get_servant_result(reply, result))
+  if (!hadoop::get_servant_result(reply, result))
     return Task_Base::CODE_FAILED;
   auto const code = json_spirit::object_get_or_default<Task_Base::Error>(result, "code", Task_Base::CODE_FAILED);
   if (code == Task_Base::CODE_SUCCESS)
