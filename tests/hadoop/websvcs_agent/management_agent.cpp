@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -19,15 +20,6 @@ namespace mgmt_e2e {
 
 namespace {
 
-void copy_file(const std::string& from, const std::string& to)
-{
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-  if (!in || !out)
-    throw std::runtime_error("cannot copy " + from + " to " + to);
-}
-
 std::string text_of(const Value& value) { return JSON_Dump(value, false).str(); }
 
 }  // namespace
@@ -38,7 +30,7 @@ Management_Agent::Management_Agent() : settings_(root_.root() + "/settings.json"
   root_.use_conf(shipped + "hadoop.svc.conf");
   if (mkdir_p(root_.etc_dir() + "/websvcs", 0750) != 0)
     throw std::runtime_error("cannot make the agent configuration directory");
-  copy_file(shipped + "hadoop.websvcs.conf", root_.etc_dir() + "/websvcs/hadoop.conf");
+  std::filesystem::copy_file(shipped + "hadoop.websvcs.conf", root_.etc_dir() + "/websvcs/hadoop.conf");
   fakehdfs::Fake_Cluster::write_libhdfs_conf(root_.etc_dir() + "/libhdfs.conf");
   std::string error;
   backupd_ = test_peers::shared_backup_server_peer(&error);
