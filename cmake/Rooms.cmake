@@ -46,7 +46,7 @@ hadoop_room(hadoop/job/hive      BASE job hadoop/job hadoop/common hadoop/common
                                  hadoop/hdfs_client hadoop/hive_client hadoop/websvcs_agent)
 hadoop_room(hadoop/job/hbase     BASE job hadoop/job hadoop/common hadoop/common/agent hadoop/common/hbase
                                  hadoop/hdfs_client hadoop/hbase_client models/task)
-hadoop_room(hadoop/websvcs_agent BASE hadoop/common hadoop/common/agent hadoop/common/hive hadoop/hdfs_client
+hadoop_room(hadoop/websvcs_agent BASE hadoop/common hadoop/common/agent hadoop/common/hive hadoop/hdfs_client hadoop/hbase_client
                                  hadoop/hive_client hadoop/job/hive)
 hadoop_room(hadoop/instance      BASE hadoop/common hadoop/common/agent hadoop/common/hive hadoop/hdfs_client
                                  hadoop/hive_client hadoop/job/hive)

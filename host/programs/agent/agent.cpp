@@ -7,6 +7,7 @@
 // Commands:
 //   servant METHOD PARAMS_FILE   one request to the "hadoop" servant
 //   job DEFINITION.json ...       run job definitions (agent_job_command.h)
+//   request METHOD PARAMS_FILE    serve one management request (agent_request_command.h)
 
 #include <ace/Get_Opt.h>
 #include <ace/Log_Msg.h>
@@ -18,6 +19,7 @@
 
 #include "host/agent/host_settings.h"
 #include "host/programs/agent/agent_job_command.h"
+#include "host/programs/agent/agent_request_command.h"
 #include "host/programs/agent/agent_servant_command.h"
 #include "host/util/env.h"
 #include "host/util/process_log.h"
@@ -35,6 +37,7 @@ struct Agent_Command {
 const Agent_Command agent_commands[] = {
   {"servant", "servant METHOD PARAMS_FILE   send one request to the hadoop servant", agent_servant_command},
   {"job", "job DEFINITION.json ...      run job definitions", agent_job_command},
+  {"request", "request METHOD PARAMS_FILE   serve one management request", agent_request_command},
 };
 
 int usage()

@@ -53,20 +53,35 @@ int run_agent(const std::vector<std::string>& args, const std::string& err_file,
   return exit;
 }
 
+// agent OPTIONS... COMMAND METHOD PARAMS_FILE, its output read as one JSON document.
+Agent_Run run_agent_method(const std::string& work_dir, const std::vector<std::string>& options,
+                           const std::string& command, const std::string& method, const json_spirit::Value& params)
+{
+  std::string const tag = next_tag();
+  std::string const params_file = write_json(work_dir + "/params." + tag + ".json", params);
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {command, method, params_file});
+  Agent_Run run;
+  std::string text;
+  run.exit = run_agent(args, work_dir + "/agent." + tag + ".err",
+                       [&text](test_peers::Peer_Process&, const std::string& line) { text += line + "\n"; },
+                       run.err);
+  EXPECT_TRUE(loads_json(text, run.out)) << method << ": " << text;
+  return run;
+}
+
 }  // namespace
 
 Agent_Run run_agent_servant(const std::string& work_dir, const std::string& method,
                             const json_spirit::Object& params)
 {
-  std::string const tag = next_tag();
-  std::string const params_file = write_json(work_dir + "/params." + tag + ".json", json_spirit::Value(params));
-  Agent_Run run;
-  std::string text;
-  run.exit = run_agent({"servant", method, params_file}, work_dir + "/agent." + tag + ".err",
-                       [&text](test_peers::Peer_Process&, const std::string& line) { text += line + "\n"; },
-                       run.err);
-  EXPECT_TRUE(loads_json(text, run.out)) << method << ": " << text;
-  return run;
+  return run_agent_method(work_dir, {}, "servant", method, json_spirit::Value(params));
+}
+
+Agent_Run run_agent_request(const std::string& work_dir, const std::string& method,
+                            const json_spirit::Value& params, const std::vector<std::string>& options)
+{
+  return run_agent_method(work_dir, options, "request", method, params);
 }
 
 Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,

@@ -31,6 +31,12 @@ struct Agent_Run {
 Agent_Run run_agent_servant(const std::string& work_dir, const std::string& method,
                             const json_spirit::Object& params);
 
+// agent -l debug OPTIONS... request METHOD PARAMS_FILE: one management
+// request served in the agent process. `out` is the result, or the error as
+// {"code", "message", "data"}.
+Agent_Run run_agent_request(const std::string& work_dir, const std::string& method,
+                            const json_spirit::Value& params, const std::vector<std::string>& options = {});
+
 // agent -l debug job DEF... with each definition written to a file.
 struct Agent_Job_Run {
   int exit = -1;

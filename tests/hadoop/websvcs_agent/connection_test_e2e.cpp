@@ -1,0 +1,108 @@
+// The connection test request ("hadoop.test") through `agent request`:
+// the WebHDFS, Hive and RPC tests run in parallel servants against the
+// NameNode HTTP peer, libfakehdfs and the beeline peer, and the reply says
+// whether all of them passed.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "testing/hive/hive_peers.h"
+#include "tests/hadoop/hive_client/hive_client_test_env.h"
+#include "tests/hadoop/servant/fs_cluster_fixture.h"
+#include "tests/hadoop/websvcs_agent/management_agent.h"
+
+using agent_test::Agent_Run;
+using json_spirit::Array;
+using json_spirit::Object;
+using json_spirit::Value;
+
+namespace {
+
+const Value PASSED(Object{{"success", true}});
+const Value FAILED(Object{{"success", false}});
+
+class Connection_Test : public ::testing::Test {
+protected:
+  Connection_Test() : hive_env_(hive_.hive_home())
+  {
+    fs_.cluster().write_file("/data/f", "x");
+    hive_.add_database("sales", "hdfs://ns1/warehouse/sales.db", {"orders"});
+    hive_.require_password("hive-pw");
+  }
+
+  // The cluster record with Hive services whose passwords are `passwords`.
+  Object cluster(const std::vector<std::string>& passwords = {}) const
+  {
+    Object record = fs_.record();
+    Array hives;
+    for (const auto& password : passwords)
+      hives.push_back(hive_test::direct_record("hive", password).dump());
+    if (!passwords.empty())
+      record["hives"] = hives;
+    return record;
+  }
+
+  Agent_Run test(const Object& params) { return agent_.request("hadoop.test", Value(params)); }
+
+  fs_test::FS_Cluster fs_;
+  test_peers::Hive_Peers hive_;
+  hive_test::Agent_Env hive_env_;
+  mgmt_e2e::Management_Agent agent_;
+};
+
+TEST_F(Connection_Test, EveryTestMustPass)
+{
+  Agent_Run run = test(cluster());
+  EXPECT_EQ(run.out, PASSED) << run.err;
+  EXPECT_TRUE(run.logged("Skip test hive."));
+  EXPECT_TRUE(hive_.invocations().empty());
+
+  run = test(cluster({"hive-pw"}));
+  EXPECT_EQ(run.out, PASSED) << run.err;
+  EXPECT_FALSE(hive_.invocations().empty());
+
+  // The Hive test fails, both HDFS tests pass: not a pass.
+  run = test(cluster({"wrong"}));
+  EXPECT_EQ(run.exit, 0);
+  EXPECT_EQ(run.out, FAILED) << run.err;
+  EXPECT_TRUE(run.logged("Failed to test hdfs or hive."));
+
+  // Every request counts from nothing again.
+  run = test(cluster());
+  EXPECT_EQ(run.out, PASSED) << run.err;
+}
+
+TEST_F(Connection_Test, TwoRequestsAtOnceAreAnsweredEachOnItsOwn)
+{
+  Agent_Run good;
+  Agent_Run bad;
+  std::thread first([&] { good = test(cluster({"hive-pw"})); });
+  std::thread second([&] { bad = test(cluster({"wrong"})); });
+  first.join();
+  second.join();
+  EXPECT_EQ(good.out, PASSED) << good.err;
+  EXPECT_EQ(bad.out, FAILED) << bad.err;
+}
+
+TEST_F(Connection_Test, AClusterThatCannotBeDescribedStartsNoServant)
+{
+  Object record = cluster({"hive-pw"});
+  record.erase("active_namenode");
+  Agent_Run run = test(record);
+  EXPECT_EQ(run.out.get_obj().at("code"), Value(-32602)) << run.err;
+  EXPECT_TRUE(run.logged("Failed to collect cluster info to setup env."));
+  EXPECT_TRUE(hive_.invocations().empty());
+
+  record = cluster();
+  record["uuid"] = "../elsewhere";
+  run = test(record);
+  EXPECT_EQ(run.out.get_obj().at("code"), Value(-32602)) << run.err;
+
+  fs_.cluster().set_state("nn1", "down");
+  fs_.cluster().set_state("nn2", "down");
+  run = test(cluster());
+  EXPECT_EQ(run.out, FAILED) << run.err;
+}
+
+}  // namespace
