@@ -1,6 +1,6 @@
 """Files the demo and the benchmarks hand to the servant, as JSON.
 
-  servant_params.py field JSON_FILE KEY...   (a value inside, by keys)
+  servant_params.py field JSON_FILE KEY...   (a value inside, by keys; a number indexes a list)
   servant_params.py backupd FILE PORT_FILE  (key and token from the
                      environment: HP_BACKUPD_KEY, HP_BACKUPD_TOKEN)
   servant_params.py register-pool BACKUPD_JSON POOL_UUID DIR
@@ -87,7 +87,7 @@ def main():
     if len(sys.argv) >= 4 and sys.argv[1] == "field":
         value = load(sys.argv[2])
         for key in sys.argv[3:]:
-            value = value[key]
+            value = value[int(key)] if isinstance(value, list) else value[key]
         print(value)
         return 0
     if len(sys.argv) == 4 and sys.argv[1] == "backupd":
