@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
     --work-dir) work_parent=${2:?}; shift ;;
     --scale) scale=${2:?}; shift ;;
     --repeat) repeat=${2:?}; shift ;;
-    -h | --help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
