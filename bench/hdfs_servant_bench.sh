@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Backup and restore throughput of the "hadoop" servant through `agent`,
-# beside tar of the same tree on the same disk, measured in the same run.
+# beside the floor (bench/hdfs_floor.cpp) and tar of the same tree on the
+# same disk, measured in the same run.
 #
 #   bench/hdfs_servant_bench.sh [backup|restore|all] [--build-dir DIR]
 #       [--trees large,small] [--channels 1,4] [--work-dir DIR] [--scale F]
@@ -20,6 +21,10 @@
 # The backup-set writer syncs its files before it reports success, so the
 # tar archive is synced too ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
 # (a snapshot of the fake cluster is a full copy, unlike a real NameNode's).
+# The floor does the least work the fake libhdfs allows with the same
+# durability and integrity work as ours (local files synced with their
+# directory, XXH3 per file, compression none), with as many threads as ours
+# has channels: what ours costs beyond the storage library's own cost.
 # Peak RSS: "RSS" is the maximum resident set size that wait4(2) reports for
 # agent through /usr/bin/time -f %M; it covers the children agent waited
 # for, so it is the larger of agent's and its servant's (the `starter`
@@ -38,7 +43,7 @@ while [ $# -gt 0 ]; do
     --work-dir) work_parent=${2:?}; shift ;;
     --scale) scale=${2:?}; shift ;;
     --repeat) repeat=${2:?}; shift ;;
-    -h | --help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -51,6 +56,7 @@ HP_QUIET_PROGRESS=1
 # shellcheck source=scripts/lib/hadoop_peers.sh
 source scripts/lib/hadoop_peers.sh
 [ -x /usr/bin/time ] || hp_die "/usr/bin/time is missing (scripts/install-deps.sh installs it)"
+[ -x "$HP_BUILD/bench/hdfs_floor" ] || hp_die "$HP_BUILD/bench/hdfs_floor is missing: build the hdfs_floor target"
 
 # Runs the agent under /usr/bin/time; sets RUN_S, RUN_RSS (MiB, wait4) and
 # RUN_HWM (MiB, /proc).
@@ -97,17 +103,23 @@ per_s() { awk -v n="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.0f", n / s; else 
 timed() {
   local t0 t1
   t0=$(date +%s.%N)
-  "$@"
+  "$@" || return
   t1=$(date +%s.%N)
   awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}'
 }
 
+# The floor program on the active NameNode, its output dropped.
+run_floor() {
+  "$HP_BUILD/bench/hdfs_floor" "$1" --host "$HP_NN_HOST" --port "$HP_NN_PORT" --user hdfs \
+    --threads "$2" "$3" "$4" >/dev/null
+}
+
 rows=()
-FORMAT='%-6s %-8s %-11s %8s %9s %9s %8s %8s %8s %8s'
+FORMAT='%-6s %-8s %-11s %8s %9s %9s %8s %8s %8s %8s %8s'
 # shellcheck disable=SC2059
 row() {
   local cells=("$@")
-  while [ ${#cells[@]} -lt 10 ]; do cells+=(""); done
+  while [ ${#cells[@]} -lt 11 ]; do cells+=(""); done
   rows+=("$(printf "$FORMAT" "${cells[@]}")")
 }
 
@@ -122,8 +134,29 @@ keep() {
   [ "${rss[$key]}" -ge "$mem" ] || rss[$key]=$mem
 }
 
-# One round over tree T: ours with each channel count, then tar, then
-# tar's extraction, each after a sync.
+# The floor with C threads over tree T: its backup into local files, then
+# its restore of them to /floor, each after a sync.
+floor_round() {
+  local t=$1 c=$2 round=$3 dir=$HP_WORK/floor secs
+  rm -rf -- "$dir"
+  mkdir -p "$dir"
+  sync -f "$HP_CLUSTER"
+  echo "    round $round: floor backup, $c thread(s)" >&2
+  secs=$(timed run_floor backup "$c" "/$t" "$dir") || hp_die "the floor's backup failed"
+  keep "floor backup $c" "$secs"
+  if [ "$mode" != backup ]; then
+    sync -f "$HP_CLUSTER"
+    echo "    round $round: floor restore, $c thread(s)" >&2
+    secs=$(timed run_floor restore "$c" "$dir" /floor) || hp_die "the floor's restore failed"
+    keep "floor restore $c" "$secs"
+    hp_compare_trees "/$t" "/floor/$t" >&2 || hp_die "the floor's restored tree differs from /$t"
+    rm -rf -- "$HP_CLUSTER/tree/floor" "$HP_CLUSTER/meta/floor" "$HP_CLUSTER/meta/:floor"
+  fi
+  rm -rf -- "$dir"
+}
+
+# One round over tree T: ours with each channel count and the floor with
+# as many threads, then tar, then tar's extraction, each after a sync.
 bench_round() {
   local t=$1 round=$2 c tar_file=$HP_WORK/$1.tar untar=$HP_WORK/untar
   for c in ${channel_list//,/ }; do
@@ -146,6 +179,7 @@ bench_round() {
     hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
     rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
   done
+  for c in ${channel_list//,/ }; do floor_round "$t" "$c" "$round"; done
   rm -rf -- "${HP_POOL:?}"/*
   echo "    round $round: tar -cf, tar -xf" >&2
   sync -f "$HP_CLUSTER"
@@ -174,7 +208,12 @@ bench_tree() {
     for c in ${channel_list//,/ }; do
       key="$step $c"
       row "$t" "$step" "ours ${c}ch" "${best[$key]}" "$(hp_rate "$bytes" "${best[$key]}")" \
-        "$(per_s "$files" "${best[$key]}")" "" "" "${rss[$key]}" "${rss["$key hwm"]}"
+        "$(per_s "$files" "${best[$key]}")" "" "" "" "${rss[$key]}" "${rss["$key hwm"]}"
+    done
+    for c in ${channel_list//,/ }; do
+      key="floor $step $c"
+      row "$t" "$step" "floor ${c}th" "${best[$key]}" "$(hp_rate "$bytes" "${best[$key]}")" \
+        "$(per_s "$files" "${best[$key]}")"
     done
     if [ "$step" = backup ]; then
       for who in tar tar+sync; do
@@ -182,14 +221,15 @@ bench_tree() {
           "$(per_s "$files" "${best[$who]}")"
       done
       for c in ${channel_list//,/ }; do
-        row "$t" backup "ratio ${c}ch" "" "" "" "$(ratio "${best[tar+sync]}" "${best[backup $c]}")" \
-          "$(ratio "${best[tar]}" "${best[backup $c]}")"
+        row "$t" backup "ratio ${c}ch" "" "" "" "$(ratio "${best[floor backup $c]}" "${best[backup $c]}")" \
+          "$(ratio "${best[tar+sync]}" "${best[backup $c]}")" "$(ratio "${best[tar]}" "${best[backup $c]}")"
       done
     else
       row "$t" restore "tar -xf" "${best[untar]}" "$(hp_rate "$bytes" "${best[untar]}")" \
         "$(per_s "$files" "${best[untar]}")"
       for c in ${channel_list//,/ }; do
-        row "$t" restore "ratio ${c}ch" "" "" "" "" "$(ratio "${best[untar]}" "${best[restore $c]}")"
+        row "$t" restore "ratio ${c}ch" "" "" "" "$(ratio "${best[floor restore $c]}" "${best[restore $c]}")" \
+          "" "$(ratio "${best[untar]}" "${best[restore $c]}")"
       done
     fi
   done
@@ -198,6 +238,8 @@ bench_tree() {
 
 check_disk
 hp_setup "$work_parent"
+HP_NN_HOST=$("$HP_PY" scripts/lib/servant_params.py field "$HP_PEERS_JSON" namenodes 0 host)
+HP_NN_PORT=$("$HP_PY" scripts/lib/servant_params.py field "$HP_PEERS_JSON" namenodes 0 rpc_port)
 for t in ${trees//,/ }; do
   bench_tree "$t"
 done
@@ -205,7 +247,9 @@ done
 echo
 echo "hdfs servant benchmark ($mode), build $HP_BUILD, work dir on $(df -P "$work_parent" | awk 'NR == 2 {print $1}')"
 # shellcheck disable=SC2059
-printf "$FORMAT\n" tree step who seconds MB/s files/s "x tar+s" "x tar" "RSS MiB" "VmHWM"
+printf "$FORMAT\n" tree step who seconds MB/s files/s "x floor" "x tar+s" "x tar" "RSS MiB" "VmHWM"
 printf '%s\n' "${rows[@]}"
-echo "x tar+s, x tar: tar's time over ours (above 1: faster than tar); RSS MiB: wait4 maxrss of"
-echo "agent and the servant it waited for; VmHWM: largest peak RSS polled from /proc (MiB)"
+echo "x floor: the floor's time over ours with as many threads as channels (1: as fast as the"
+echo "storage library allows); x tar+s, x tar: tar's time over ours (above 1: faster than tar);"
+echo "RSS MiB: wait4 maxrss of agent and the servant it waited for; VmHWM: largest peak RSS"
+echo "polled from /proc (MiB)"

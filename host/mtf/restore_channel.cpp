@@ -168,12 +168,15 @@ bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_E
   Target_Result t = target_of(e, target);
   if (t != TARGET_OK)
     return t == TARGET_SKIP;
-  if (!make_room(cb, target, probe_place(cb, target), true))
+  Place place = probe_place(cb, target);
+  if (!make_room(cb, target, place, true))
     return false;
   if (!cb.mkdir_p(target.c_str())) {
     ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
     return false;
   }
+  if (place == PLACE_EMPTY)
+    plan_.made_dirs.add(target);
   return true;
 }
 
@@ -198,7 +201,7 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
   // Damaged data must not cost the copy that stands (or may stand) at the
   // target: then the file is decoded and checked whole before that copy is
   // given up. Where nothing stands, the one read that writes it checks it.
-  Place place = probe_place(cb, target);
+  Place place = plan_.made_dirs.holds(parent) ? PLACE_EMPTY : probe_place(cb, target);
   bool check_first = place == PLACE_TAKEN || place == PLACE_UNKNOWN;
   std::uint64_t chunks_checked = 0;
   if ((check_first && !copy_data(e, nullptr, target, &chunks_checked)) ||

@@ -5,9 +5,10 @@
 // record by record (never held whole) in three passes, each started by the
 // reader only after every channel finished the one before:
 //  1. directories and files: directories are made; a file that would
-//     replace something at its target is decoded and checked whole against
-//     its XXH3-64 before that is given up, then every file is written and
-//     checked as it is read;
+//     replace something at its target, or whose target cannot tell, is
+//     decoded and checked whole against its XXH3-64 before that is given
+//     up, then every file is written and checked as it is read (once only,
+//     where nothing stood: see made_dirs.h);
 //  2. symbolic links, so no restored data is ever written through one;
 //  3. directory attributes (owner, mode, times), once nothing changes inside
 //     the directories any more.
@@ -19,6 +20,7 @@
 
 #include "host/mtf/format/headers.h"
 #include "host/mtf/fs/path_converter.h"
+#include "host/mtf/made_dirs.h"
 #include "host/mtf/restore_callback.h"
 #include "host/mtf/restore_selection.h"
 #include "host/mtf/run_control.h"
@@ -39,6 +41,8 @@ struct Restore_Plan {
   const MTF_FS::IPath_Converter* converter = nullptr;
   // Converters are called by one thread at a time.
   mutable std::mutex convert_mutex;
+  // Directories this run made where nothing stood.
+  mutable Made_Dirs made_dirs;
 };
 
 class Restore_Channel {

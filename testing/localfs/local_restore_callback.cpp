@@ -163,6 +163,7 @@ public:
 
   MTF::Error_Code lstat(const char* path, MTF::Callback_Stat& out) override
   {
+    ++stats_->lstats;
     struct stat st;
     if (::lstat(path, &st) != 0)
       return errno == ENOENT ? MTF::E_SKIP : MTF::E_FAILED;

@@ -21,6 +21,7 @@ public:
   std::atomic<int> closes{0};           // closes of opened readers/writers
   std::atomic<int> open_now{0};         // opened and not yet closed
   std::atomic<int> max_open_now{0};
+  std::atomic<int> lstats{0};           // restore callbacks' lstat calls
 
   // Counts a make call from this thread; its number (1 = first).
   int note_make();

@@ -104,6 +104,15 @@ MTF::IFile_Writer_var HDFS_Restore_Callback::make_file_writer()
   return MTF::IFile_Writer_var(writer);
 }
 
+MTF::Error_Code HDFS_Restore_Callback::lstat(const char* path, MTF::Callback_Stat& /*st*/)
+{
+  HDFS_Client::Stat hst;
+  errno = 0;
+  if (cli_ != nullptr && !cli_->stat_if_present(path, hst) && errno == ENOENT)
+    return MTF::E_SKIP;
+  return MTF::E_FAILED;
+}
+
 HDFS_Restore_Callback_Factory::HDFS_Restore_Callback_Factory(const Cluster_Info& info, const Job_Activity* act,
                                                              bool hive_restore, bool clear_hive_partitions,
                                                              std::int16_t replicas, const char* temp_path)

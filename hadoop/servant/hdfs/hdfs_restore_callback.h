@@ -32,6 +32,13 @@ public:
                                std::uint64_t mtime) override;
   // An HDFS writer; for a Hive restore the Hive writer (hive_file_writer.h).
   MTF::IFile_Writer_var make_file_writer() override;
+  // Tells only whether nothing stands at `path`: E_SKIP then, otherwise
+  // E_FAILED (also when HDFS cannot be asked). So the reader removes
+  // nothing in HDFS, as before: an existing file is replaced by the
+  // writer's create once its backup was checked whole, an existing
+  // directory is merged into; and where nothing stands, a file is read and
+  // checked once, as it is written.
+  MTF::Error_Code lstat(const char* path, MTF::Callback_Stat& st) override;
 
   // The connection, shared with the writers it hands out.
   const HDFS_Client_var& client() const { return cli_; }

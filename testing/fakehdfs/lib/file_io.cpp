@@ -166,7 +166,7 @@ hdfsFile open_file(hdfsFS fs, const char* path, int flags, short replication, tS
     {
       // The new file and its attributes are one change: a chown right after
       // the create is never undone.
-      Cluster_Lock lock(cluster.layout().dir());
+      Cluster_Lock lock(cluster.layout().dir(), cluster.layout().live_attrs(p));
       f->fd = ::open(loc.data.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (f->fd >= 0)
         record_new_file(cluster.layout(), control->defaults, p, core.user, replication, blocksize);

@@ -152,11 +152,11 @@ bool begin_path_call(hdfsFS fs, const char* op, const char* path, bool mutates,
   return true;
 }
 
-// Read-modify-write of an entry's attributes under the cluster lock.
+// Read-modify-write of an entry's attributes under its lock.
 int update_attrs(Core& core, const Location& loc, const std::function<void(Attrs&)>& change) {
   struct stat st;
   if (::stat(loc.data.c_str(), &st) != 0) return fail_with(ENOENT, -1);
-  Cluster_Lock lock(core.cluster->layout().dir());
+  Cluster_Lock lock(core.cluster->layout().dir(), loc.attrs);
   Attrs a;
   read_attrs(loc.attrs, a);
   change(a);

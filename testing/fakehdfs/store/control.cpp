@@ -99,7 +99,7 @@ bool update_control(const Cluster_Layout& layout, const std::function<void(Json&
 
 bool add_counters(const Cluster_Layout& layout, const std::map<std::string, int64_t>& deltas) {
   if (deltas.empty()) return true;
-  Cluster_Lock lock(layout.dir());
+  Cluster_Lock lock(layout.dir(), layout.counters_file());
   std::string text;
   Json j = Json::object();
   if (read_text_file(layout.counters_file(), text)) {

@@ -70,7 +70,7 @@ Json fault_to_json(const Fault& f);
 // Makes `id` active and every other active NameNode standby.
 void make_active(Json& control, const std::string& id);
 
-// Adds `deltas` to counters.json under the cluster lock.
+// Adds `deltas` to counters.json under its entry lock (fs_util.h).
 bool add_counters(const Cluster_Layout& layout, const std::map<std::string, int64_t>& deltas);
 std::map<std::string, int64_t> read_counters(const Cluster_Layout& layout);
 

@@ -9,15 +9,31 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace fakehdfs {
 
 namespace {
 
-std::mutex& process_lock_mutex() {
-  static std::mutex* m = new std::mutex;
+std::shared_mutex& process_lock_mutex() {
+  static std::shared_mutex* m = new std::shared_mutex;
   return *m;
+}
+
+// Entries share a fixed set of locks: two entries that fall on the same
+// one only take turns.
+const size_t kEntryLocks = 64;
+const off_t kEntryLockBytes = 4096;
+
+std::mutex& entry_mutex(size_t hash) {
+  static std::mutex* locks = new std::mutex[kEntryLocks];
+  return locks[hash % kEntryLocks];
+}
+
+void wait_for(int fd, int op) {
+  while (::flock(fd, op) != 0 && errno == EINTR) {
+  }
 }
 
 bool write_all(int fd, const char* p, size_t n) {
@@ -206,17 +222,39 @@ bool copy_tree(const std::string& src, const std::string& dst) {
   return ok;
 }
 
-Cluster_Lock::Cluster_Lock(const std::string& cluster_dir) : guard_(process_lock_mutex()) {
+int Cluster_Lock::open_lock_file(const std::string& cluster_dir) {
   std::string path = cluster_dir + "/lock";
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+
+Cluster_Lock::Cluster_Lock(const std::string& cluster_dir) : whole_(process_lock_mutex()) {
+  fd_ = open_lock_file(cluster_dir);
+  if (fd_ >= 0) wait_for(fd_, LOCK_EX);
+}
+
+long Cluster_Lock::entry_byte(const std::string& entry_file) {
+  return static_cast<long>(std::hash<std::string>()(entry_file) % static_cast<size_t>(kEntryLockBytes));
+}
+
+Cluster_Lock::Cluster_Lock(const std::string& cluster_dir, const std::string& entry_file)
+    : shared_(process_lock_mutex()) {
+  size_t const hash = std::hash<std::string>()(entry_file);
+  entry_ = std::unique_lock<std::mutex>(entry_mutex(hash));
+  fd_ = open_lock_file(cluster_dir);
+  if (fd_ < 0) return;
+  wait_for(fd_, LOCK_SH);
+  struct flock range;
+  std::memset(&range, 0, sizeof range);
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(entry_byte(entry_file));
+  range.l_len = 1;
+  while (::fcntl(fd_, F_OFD_SETLKW, &range) != 0 && errno == EINTR) {
   }
 }
 
 Cluster_Lock::~Cluster_Lock() {
-  if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+  if (fd_ >= 0) ::close(fd_);  // closing releases the flock and the OFD lock
 }
 
 }  // namespace fakehdfs

@@ -7,6 +7,7 @@
 // never a mix.
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 namespace fakehdfs {
@@ -34,19 +35,33 @@ bool copy_file(const std::string& src, const std::string& dst);
 
 std::string parent_dir(const std::string& path);
 
-// Exclusive lock over one cluster's shared files (control, counters,
-// attribute updates, snapshot index): an in-process mutex plus flock(2) on
-// "<cluster>/lock", so threads and processes (the Python peer uses the same
-// file) take turns. Not reentrant.
+// Lock over one cluster's shared files: an in-process lock plus flock(2)
+// on "<cluster>/lock", so threads and processes (the Python peer uses the
+// same file, always exclusively) take turns. Changes of the whole cluster
+// (control, snapshots, deletes) hold it exclusively. A read-modify-write of
+// one entry's own file (its attributes, or counters.json) holds it shared
+// and that entry exclusively: in-process by a mutex of a fixed set, across
+// processes by an OFD lock (fcntl F_OFD_SETLKW) on one byte of the same
+// file, chosen by the entry; so clients that change different entries go
+// on in parallel, as a NameNode serves them. Not reentrant.
 class Cluster_Lock {
 public:
+  // The whole cluster.
   explicit Cluster_Lock(const std::string& cluster_dir);
+  // One entry, named by its file (an attribute file, the counters file).
+  Cluster_Lock(const std::string& cluster_dir, const std::string& entry_file);
   ~Cluster_Lock();
   Cluster_Lock(const Cluster_Lock&) = delete;
+  // The byte of "lock" that changes of `entry_file` lock across processes.
+  static long entry_byte(const std::string& entry_file);
   Cluster_Lock& operator=(const Cluster_Lock&) = delete;
 
 private:
-  std::unique_lock<std::mutex> guard_;
+  int open_lock_file(const std::string& cluster_dir);
+
+  std::unique_lock<std::shared_mutex> whole_;
+  std::shared_lock<std::shared_mutex> shared_;
+  std::unique_lock<std::mutex> entry_;
   int fd_ = -1;
 };
 

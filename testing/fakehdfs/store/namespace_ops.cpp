@@ -68,7 +68,7 @@ Op_Result make_directories(const Cluster_Layout& layout, const Defaults& default
       return not_a_directory(cur, last);
     }
     if (before_create) before_create(cur);
-    Cluster_Lock lock(layout.dir());
+    Cluster_Lock lock(layout.dir(), layout.live_attrs(cur));
     if (::mkdir(local.c_str(), 0755) != 0) {
       if (errno != EEXIST) return fail(kEinternal, "IOException", std::strerror(errno));
       if (::stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;

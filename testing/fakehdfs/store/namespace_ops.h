@@ -29,7 +29,7 @@ struct Op_Result {
 
 // mkdir -p of a live path; every directory created gets `owner` and its
 // parent's group. EEXIST when the path is a file, ENOTDIR when a parent is.
-// Each creation and its attributes are one change under the cluster lock; a
+// Each creation and its attributes are one change under the entry's lock; a
 // directory another made since it was found missing keeps the attributes
 // its creator (or a later chown) gave it. `before_create` is called for each
 // directory found missing, before it is created.

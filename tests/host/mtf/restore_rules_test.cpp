@@ -1,6 +1,7 @@
 // What the reader guarantees while restoring: the selection, target paths
 // kept under the target location, one converter call at a time, removal
-// only of non-directories in the way, and its summary before and after.
+// only of non-directories in the way, no look-ups inside directories it
+// made, and its summary before and after.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,6 +220,27 @@ TEST(Restore_Rules, UnlinkOnlyForExistingNonDirectories)
       << log.text();
   EXPECT_TRUE(stats2->unlinked().empty());
   EXPECT_EQ(::access((base2 + "/top/keep").c_str(), F_OK), 0);
+}
+
+// Nothing stands inside a directory the run made where nothing stood: the
+// reader asks the target about the directories only, and about every
+// entry again once the tree is there.
+TEST(Restore_Rules, EntriesInDirectoriesTheRunMadeAreNotLookedUp)
+{
+  Set_Test_Env env;
+  make_small_tree(env);
+  ASSERT_TRUE(env.backup({env.src}).ok);
+  int lstats[2] = {0, 0};
+  for (int& n : lstats) {
+    auto* rf = new localfs::Local_Restore_Callback_Factory;
+    auto stats = rf->stats();
+    ASSERT_TRUE(env.restore(env.dst, rf, MTF::Event_Handler_var(new set_test::Recording_Handler),
+                            Restore_Options()));
+    n = stats->lstats;
+  }
+  EXPECT_GT(lstats[0], 0);
+  EXPECT_EQ(lstats[1], lstats[0] + 5) << "one look-up per file of the tree, which exists now";
+  EXPECT_EQ(localfs::describe_tree(env.dst + env.src, false), localfs::describe_tree(env.src, false));
 }
 
 TEST(Restore_Rules, SummaryBeforeAndAfterTheRun)

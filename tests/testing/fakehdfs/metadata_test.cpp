@@ -1,11 +1,14 @@
 // Namespace calls: status records, listings, attributes, directories,
 // deletion and path forms.
 
+#include "testing/fakehdfs/store/fs_util.h"
 #include "tests/testing/fakehdfs/libhdfs_fixture.h"
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -323,6 +326,48 @@ TEST_F(Fake_Hdfs_Test, PermissionsBindEveryUserButTheSuperuser) {
   fakehdfs::Entry_Status st;
   ASSERT_TRUE(cluster_->status("/home/alice/mine", st));
   EXPECT_EQ(st.owner, "bob");
+}
+
+// As a NameNode serves parallel clients: while one entry is being changed
+// (its lock held, here by this test as another process would hold it), a
+// change of another entry goes on, and one of the same entry waits.
+TEST_F(Fake_Hdfs_Test, AChangeOfOneEntryHoldsUpOnlyThatEntry) {
+  auto attrs = [&](const std::string& path) {
+    fakehdfs::Hdfs_Path p;
+    int err = 0;
+    EXPECT_TRUE(fakehdfs::parse_hdfs_path(path, "/", p, err));
+    return cluster_->layout().live_attrs(p);
+  };
+  std::string other = "/b";
+  for (int i = 0; fakehdfs::Cluster_Lock::entry_byte(attrs(other)) ==
+                      fakehdfs::Cluster_Lock::entry_byte(attrs("/a")) && i < 100; ++i)
+    other = "/b" + std::to_string(i);
+  cluster_->write_file("/a", "x");
+  cluster_->write_file(other, "y");
+  hdfsFS fs_a = connected();
+  hdfsFS fs_b = connected();
+  std::atomic<bool> a_done(false), b_done(false);
+  std::thread change_a, change_b;
+  {
+    fakehdfs::Cluster_Lock held(cluster_->dir(), attrs("/a"));
+    change_a = std::thread([&] {
+      EXPECT_EQ(lib.hdfsChmod(fs_a, "/a", 0600), 0);
+      a_done = true;
+    });
+    change_b = std::thread([&] {
+      EXPECT_EQ(lib.hdfsChmod(fs_b, other.c_str(), 0600), 0);
+      b_done = true;
+    });
+    for (int waited_ms = 0; !b_done && waited_ms < 30000; ++waited_ms)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(b_done.load()) << "the change of another entry waited for the held one";
+    EXPECT_FALSE(a_done.load()) << "the change of the held entry went on";
+  }
+  change_a.join();
+  change_b.join();
+  fakehdfs::Entry_Status st;
+  ASSERT_TRUE(cluster_->status("/a", st));
+  EXPECT_EQ(st.permission, 0600);
 }
 
 TEST_F(Fake_Hdfs_Test, ConcurrentAttributeChangesAreNotLost) {

@@ -57,6 +57,24 @@ protected:
   test_support::Log_Capture log_;
 };
 
+// The reader learns only that nothing stands at a target: what stands there
+// is never described, so the reader never removes anything in HDFS.
+TEST_F(Restore_Callback_Test, LstatTellsOnlyAbsence)
+{
+  MTF::IRestore_Callback_var cb = make();
+  ASSERT_NE(cb.get(), nullptr);
+  cluster_->write_file("/r/f", "x");
+  MTF::Callback_Stat st;
+  EXPECT_EQ(cb->lstat("/r/missing", st), MTF::E_SKIP);
+  EXPECT_EQ(cb->lstat("/r/missing/below", st), MTF::E_SKIP);
+  EXPECT_EQ(cb->lstat("/r/f", st), MTF::E_FAILED);
+  EXPECT_EQ(cb->lstat("/r", st), MTF::E_FAILED);
+  EXPECT_FALSE(log_.contains(LM_ERROR, "/r/missing")) << log_.text();
+  // A NameNode that cannot answer cannot tell absence either.
+  cluster_->set_state("nn1", "standby");
+  EXPECT_EQ(cb->lstat("/r/other", st), MTF::E_FAILED);
+}
+
 TEST_F(Restore_Callback_Test, WritesWholeFilesWhateverTheClientTakesPerCall)
 {
   MTF::IRestore_Callback_var cb = make();
