@@ -86,19 +86,36 @@ int answer(JSON_RPC_Channel_ptr sender, const JSON_RPC_Request& request, json_sp
   return channel->send(JSON_RPC_Object_var(response));
 }
 
+// The "name=value" init arguments after the method name.
+std::map<std::string, std::string> init_args(int argc, char* argv[])
+{
+  std::map<std::string, std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg(argv[i]);
+    std::string::size_type const eq = arg.find('=');
+    if (eq != std::string::npos)
+      args[arg.substr(0, eq)] = arg.substr(eq + 1);
+  }
+  return args;
+}
+
+// The handler a probe wraps: `inner_dll` and `inner_factory`, bound to the
+// probe's own method.
+Svc_Conf_Entry inner_entry(std::map<std::string, std::string>& args, int argc, char* argv[])
+{
+  Svc_Conf_Entry inner;
+  inner.dll = host_program_path(args["inner_dll"]);
+  inner.factory = args["inner_factory"];
+  inner.method = argc > 0 ? argv[0] : "";
+  return inner;
+}
+
 class Env_Probe_Handler : public JSON_RPC_Handler {
 public:
   int init(int argc, char* argv[]) override
   {
-    for (int i = 1; i < argc; ++i) {
-      std::string arg(argv[i]);
-      std::string::size_type const eq = arg.find('=');
-      if (eq != std::string::npos)
-        args_[arg.substr(0, eq)] = arg.substr(eq + 1);
-    }
-    inner_.dll = host_program_path(args_["inner_dll"]);
-    inner_.factory = args_["inner_factory"];
-    inner_.method = argc > 0 ? argv[0] : "";
+    args_ = init_args(argc, argv);
+    inner_ = inner_entry(args_, argc, argv);
     return 0;
   }
 
@@ -192,17 +209,9 @@ class Record_Probe_Handler : public JSON_RPC_Handler {
 public:
   int init(int argc, char* argv[]) override
   {
-    std::map<std::string, std::string> args;
-    for (int i = 1; i < argc; ++i) {
-      std::string arg(argv[i]);
-      std::string::size_type const eq = arg.find('=');
-      if (eq != std::string::npos)
-        args[arg.substr(0, eq)] = arg.substr(eq + 1);
-    }
+    std::map<std::string, std::string> args = init_args(argc, argv);
     record_ = args["record"];
-    inner_.dll = host_program_path(args["inner_dll"]);
-    inner_.factory = args["inner_factory"];
-    inner_.method = argc > 0 ? argv[0] : "";
+    inner_ = inner_entry(args, argc, argv);
     return 0;
   }
 

@@ -15,7 +15,6 @@
 #include "host/json/json_text.h"
 #include "host/servant/servant_task_scheduler.h"
 #include "lumo/map_find.h"
-#include "lumo/path.h"
 #include "lumo/path_normalize.h"
 #include "lumo/snprintf.h"
 
@@ -26,11 +25,6 @@ namespace {
 
 const char REPL_BACKUP[] = "hadoop.hive.repl.backup";
 const std::size_t MAX_TASKS = 1024;
-
-std::string join(const std::string& base, const std::string& part)
-{
-  return lumo::Path_T<char>(base, part, '/', false).str();
-}
 
 }  // namespace
 
@@ -269,12 +263,12 @@ bool Entries_Handler::generate_mtf_entries(std::vector<std::string>& entries) co
       entries.push_back(result.origin_location_path);
       continue;
     }
-    std::string const database_dump = join(result.dump_dir_path, result.name);
-    entries.push_back(join(result.dump_dir_path, "_dumpmetadata"));
-    entries.push_back(join(database_dump, "_metadata"));
+    std::string const database_dump = join_path(result.dump_dir_path, result.name);
+    entries.push_back(join_path(result.dump_dir_path, "_dumpmetadata"));
+    entries.push_back(join_path(database_dump, "_metadata"));
     for (const std::string& table : result.tables) {
-      entries.push_back(join(database_dump, table));
-      entries.push_back(join(result.origin_location_path, table));
+      entries.push_back(join_path(database_dump, table));
+      entries.push_back(join_path(result.origin_location_path, table));
     }
   }
   return true;

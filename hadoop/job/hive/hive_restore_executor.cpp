@@ -15,7 +15,6 @@
 #include "host/servant/servant_task_scheduler.h"
 #include "json_spirit/assign.h"
 #include "lumo/check.h"
-#include "lumo/path.h"
 #include "lumo/scoped_deleter.h"
 #include "lumo/snprintf.h"
 #include "lumo/string_sprintf.h"
@@ -27,11 +26,6 @@ namespace {
 
 const char REPL_RESTORE[] = "hadoop.hive.repl.restore";
 const std::size_t MAX_TASKS = 1024;
-
-std::string join(const std::string& base, const std::string& part)
-{
-  return lumo::Path_T<char>(base, part, '/', false).str();
-}
 
 json_spirit::Object select_item(const char* kind, const std::string& path)
 {
@@ -75,7 +69,7 @@ bool Executor::prepare(const json_spirit::Object& params)
   }
   std::string const base = opts_.temp_dir_.empty() ? std::string("/tmp") : opts_.temp_dir_;
   target_hdfs_tmp_path_ =
-    join(base, string_sprintf("restore_%s_%ld", job_def_.id().c_str(), now_seconds()));
+    join_path(base, string_sprintf("restore_%s_%ld", job_def_.id().c_str(), now_seconds()));
   return true;
 }
 
@@ -150,12 +144,12 @@ void Executor::append_mtf_restore_select(const Backup_File& file, const std::str
     select.push_back(select_item("dir", file.origin_location_path));
     return;
   }
-  std::string const database_dump = join(file.dump_dir_path, database);
-  select.push_back(select_item("file", join(file.dump_dir_path, "_dumpmetadata")));
-  select.push_back(select_item("file", join(database_dump, "_metadata")));
+  std::string const database_dump = join_path(file.dump_dir_path, database);
+  select.push_back(select_item("file", join_path(file.dump_dir_path, "_dumpmetadata")));
+  select.push_back(select_item("file", join_path(database_dump, "_metadata")));
   for (const std::string& table : tables) {
-    select.push_back(select_item("dir", join(database_dump, table)));
-    select.push_back(select_item("dir", join(file.origin_location_path, table)));
+    select.push_back(select_item("dir", join_path(database_dump, table)));
+    select.push_back(select_item("dir", join_path(file.origin_location_path, table)));
   }
 }
 
@@ -211,7 +205,7 @@ Executor::Prepare_Repl_Result Executor::prepare_repl_load(const std::string& dat
   param.type = "load";
   param.post_rebuild_partitions = opts_.post_rebuild_partitions_;
   param.job_def_id = job_def_.id();
-  param.dir_path = join(target_hdfs_tmp_path_, file.dump_dir_path);
+  param.dir_path = join_path(target_hdfs_tmp_path_, file.dump_dir_path);
   param.target_db_name = database;
   bool const exists = existing_databases_.count(database) != 0;
   if (!exists)
@@ -244,7 +238,7 @@ Executor::Prepare_Repl_Result Executor::prepare_repl_load(const std::string& dat
 
 bool Executor::restored_dump_present(const std::string& database, const Backup_File& file) const
 {
-  std::string const dir = join(join(target_hdfs_tmp_path_, file.dump_dir_path), database);
+  std::string const dir = join_path(join_path(target_hdfs_tmp_path_, file.dump_dir_path), database);
   if (servant::hdfs_dir_has(cluster_info_, env_object_, dir, "_metadata", job_.log_msg_callback()))
     return true;
   ACE_ERROR((LM_ERROR, "The restored dump of Hive database '%s' is not in '%s'; the database is kept.\n",

@@ -4,8 +4,14 @@
 
 #include "hadoop/websvcs_agent/servant_result.h"
 #include "json_spirit/json_spirit_helper.h"
+#include "lumo/path.h"
 
 namespace hive {
+
+std::string join_path(const std::string& base, const std::string& part)
+{
+  return lumo::Path_T<char>(base, part, '/', false).str();
+}
 
 std::vector<std::size_t> batch_sizes(std::size_t items, std::size_t channels)
 {

@@ -6,6 +6,7 @@
 // becomes its outcome.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "host/json/value.h"
@@ -13,6 +14,10 @@
 #include "models/task/task_base.h"
 
 namespace hive {
+
+// `base` and `part` joined with one '/' (lumo::Path_T, no expansion): the
+// paths of dump files and table directories.
+std::string join_path(const std::string& base, const std::string& part);
 
 // The sizes of max(channels, 1) consecutive batches of `items` names: every
 // batch holds items / n names, and the first items % n one more. Sizes
