@@ -17,3 +17,20 @@ foreach(t IN LISTS TEST_TARGETS)
     add_dependencies(${t} agent starter fakehdfs servant_probe)
   endif()
 endforeach()
+# The Hive backup jobs' end-to-end suite: `agent job` with the backup jobs'
+# fixture, the beeline peer and the record probe.
+foreach(t IN LISTS TEST_TARGETS)
+  if(t MATCHES "_e2e$")
+    target_sources(${t} PRIVATE
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/job/backup_job_fixture.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/job/hive/hive_jobs_fixture.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/fs_cluster_fixture.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/servant_requests.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/set_contents.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/agent_cluster_fixture.cpp
+      ${CMAKE_SOURCE_DIR}/tests/host/programs/agent/agent_runner.cpp)
+    target_link_libraries(${t} PRIVATE hive_peers namenode_http_peer fakehdfs_cluster peer_support
+                          backup_server_peer)
+    add_dependencies(${t} agent starter fakehdfs servant_probe)
+  endif()
+endforeach()

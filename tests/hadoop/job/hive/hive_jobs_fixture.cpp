@@ -17,6 +17,40 @@ namespace fs = std::filesystem;
 
 namespace hive_jobs_test {
 
+void use_recording_conf(test_support::Servant_Root& root, const std::string& record_file)
+{
+  std::ifstream in(std::string(HADOOP_SOURCE_DIR) + "/host/programs/starter/hadoop.svc.conf");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string conf = text.str();
+  for (const char* factory : {"_make_Hadoop_Hive_Backup_Handler", "_make_Hadoop_Hive_Restore_Handler"}) {
+    std::string const old = std::string("\"dll\": \"libhadoop.so\", \"factory\": \"") + factory + "\"";
+    std::string::size_type const at = conf.find(old);
+    if (at == std::string::npos)
+      throw std::runtime_error(std::string("svc.conf binds no ") + factory);
+    conf.replace(at, old.size(),
+                 "\"dll\": \"" + test_support::probe_library() +
+                   "\", \"factory\": \"_make_Record_Probe_Handler\", \"record\": \"" + record_file +
+                   "\", \"inner_dll\": \"libhadoop.so\", \"inner_factory\": \"" + factory + "\"");
+  }
+  std::string const path = root.root() + "/hive.svc.conf";
+  std::ofstream(path) << conf;
+  root.use_conf(path);
+}
+
+std::vector<Object> served(const std::string& record_file, const std::string& method)
+{
+  std::vector<Object> out;
+  std::ifstream in(record_file);
+  std::string line;
+  while (std::getline(in, line)) {
+    Value v;
+    if (loads_json(line, v) && v.get_obj().at("method") == Value(method))
+      out.push_back(v.get_obj().at("params").get_obj());
+  }
+  return out;
+}
+
 void Event_Log::job_event(const Object& event)
 {
   ACE_Guard<ACE_Thread_Mutex> guard(lock_);
@@ -50,23 +84,7 @@ Hive_Jobs::Hive_Jobs()
   : hive_env_(hive_.hive_home()), events_(std::make_shared<Event_Log>()),
     record_file_(root_.root() + "/served.jsonl"), copy_dir_(root_.root() + "/copy")
 {
-  std::ifstream in(std::string(HADOOP_SOURCE_DIR) + "/host/programs/starter/hadoop.svc.conf");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string conf = text.str();
-  for (const char* factory : {"_make_Hadoop_Hive_Backup_Handler", "_make_Hadoop_Hive_Restore_Handler"}) {
-    std::string const old = std::string("\"dll\": \"libhadoop.so\", \"factory\": \"") + factory + "\"";
-    std::string::size_type const at = conf.find(old);
-    if (at == std::string::npos)
-      throw std::runtime_error(std::string("svc.conf binds no ") + factory);
-    conf.replace(at, old.size(),
-                 "\"dll\": \"" + test_support::probe_library() +
-                   "\", \"factory\": \"_make_Record_Probe_Handler\", \"record\": \"" + record_file_ +
-                   "\", \"inner_dll\": \"libhadoop.so\", \"inner_factory\": \"" + factory + "\"");
-  }
-  std::string const path = root_.root() + "/hive.svc.conf";
-  std::ofstream(path) << conf;
-  root_.use_conf(path);
+  use_recording_conf(root_, record_file_);
 
   hive_.keep_files_in(fs_.cluster().dir());
   hive_.add_database("default", "hdfs://ns1/warehouse", {});
@@ -101,15 +119,7 @@ Object Hive_Jobs::cluster() const
 
 std::vector<Object> Hive_Jobs::served(const std::string& method) const
 {
-  std::vector<Object> out;
-  std::ifstream in(record_file_);
-  std::string line;
-  while (std::getline(in, line)) {
-    Value v;
-    if (loads_json(line, v) && v.get_obj().at("method") == Value(method))
-      out.push_back(v.get_obj().at("params").get_obj());
-  }
-  return out;
+  return hive_jobs_test::served(record_file_, method);
 }
 
 void Hive_Jobs::put_entries(const std::vector<std::string>& entries)

@@ -23,6 +23,12 @@
 
 namespace hive_jobs_test {
 
+// Replaces the root's svc.conf by the shipped one with the two replication
+// methods served through the record probe, which appends each request to
+// `record_file`; `served` reads back the params of `method` in order.
+void use_recording_conf(test_support::Servant_Root& root, const std::string& record_file);
+std::vector<json_spirit::Object> served(const std::string& record_file, const std::string& method);
+
 class Event_Log : public Job_Event_Sink {
 public:
   void job_event(const json_spirit::Object& event) override;
