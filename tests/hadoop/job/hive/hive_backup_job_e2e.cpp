@@ -1,8 +1,8 @@
-// Hive backup jobs end to end: `agent job` runs the backup executor over a
-// "Hive" source; the real servant dumps through the beeline peer (which
-// keeps its files in the fake HDFS cluster), backs the dumps and table
-// directories up, and the Hive set lands in the backup-server peer's
-// catalog.
+// Hive backup and restore jobs end to end: `agent job` runs the backup
+// executor over a "Hive" source; the real servant dumps through the beeline
+// peer (which keeps its files in the fake HDFS cluster), backs the dumps and
+// table directories up, and the Hive set lands in the backup-server peer's
+// catalog; a restore job of that set brings the databases back.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,39 @@ protected:
     if (!backupd_->put_record("hive", "hive-e2e", JSON_Dump(Value(hive), false).str()) ||
         !backupd_->put_instances("resource-1", JSON_Dump(Value(Array{instance}), false).str()))
       throw std::runtime_error("cannot register the Hive service: " + backupd_->error());
+    // The restore finds the Hive service in the cluster record.
+    Object cluster = fs_.record();
+    cluster["hives"] = Array{hive};
+    if (!backupd_->put_record("cluster", host_id_, JSON_Dump(Value(cluster), false).str()))
+      throw std::runtime_error("cannot register the cluster: " + backupd_->error());
+  }
+
+  Value restore_definition(const std::string& id, const Object& set, const char* existing) const
+  {
+    Object const source{{"name", "Hive"},
+                        {"catalog_id", std::to_string(set.at("catalog_id").get_int64())},
+                        {"entries", Array{Object{{"database", "sales"}}, Object{{"database", "hr"}}}}};
+    return Value(Object{{"id", id},
+                        {"type", 2},
+                        {"host_id", host_id_},
+                        {"source", source},
+                        {"options", Object{{"channels", 2}, {"existing", existing}, {"temp_dir", "/staging"}}}});
+  }
+
+  void drop_databases()
+  {
+    Object state = hive_.state();
+    Object& dbs = state.at("databases").get_obj();
+    dbs.erase("sales");
+    dbs.erase("hr");
+    hive_.put_state(state);
+    std::filesystem::remove_all(fs_.cluster().local_path("/warehouse/sales.db"));
+    std::filesystem::remove_all(fs_.cluster().local_path("/warehouse/hr.db"));
+  }
+
+  Array tables_of(const std::string& database)
+  {
+    return hive_.state().at("databases").get_obj().at(database).get_obj().at("tables").get_array();
   }
 
   void put_entries(const std::vector<std::string>& entries)
@@ -117,4 +150,40 @@ TEST_F(Hive_Backup_Job, OnlyTheDefaultDatabaseOrAFailedDumpFailTheRun)
                                                                   alert_text(AGENT_HADOOP_ERROR_FAILED_TO_REPL_DUMP_HIVE)}));
   EXPECT_TRUE(committed_sets().empty());
   EXPECT_FALSE(dumps_left());
+}
+
+TEST_F(Hive_Backup_Job, ARestoreJobBringsBackDroppedDatabasesAndTheSkipPolicyLeavesExistingOnes)
+{
+  put_entries({"/cluster/hive/sales/items", "/cluster/hive/sales/orders", "/cluster/hive/hr"});
+  Agent_Job_Run r = run({backup_definition("def-hive", "full", Object{{"channels", 2}}, "Hive")});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::vector<Object> const sets = committed_sets();
+  ASSERT_EQ(sets.size(), 1u);
+  drop_databases();
+
+  r = run({restore_definition("def-restore", sets[0], "overwrite")});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(alerts_of(r, "def-restore").empty());
+  EXPECT_EQ(tables_of("sales"), (Array{"items", "orders"}));
+  EXPECT_EQ(tables_of("hr"), Array{"staff"});
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/sales.db/items/000000_0"), "pen,2\n");
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/sales.db/orders/000000_0"), "o1,pen\n");
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/hr.db/staff/000000_0"), "ann\n");
+  EXPECT_EQ(hive_.state().at("repaired").get_array().size(), 3u);
+  std::filesystem::path const staging = fs_.cluster().local_path("/staging");
+  EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
+  std::vector<Object> const tasks = hive_jobs_test::served(record_file_, "hadoop.hive.repl.restore");
+  ASSERT_EQ(tasks.size(), 2u);
+  for (const Object& t : tasks) {
+    EXPECT_EQ(t.at("restore_params").get_array().size(), 1u);
+    EXPECT_EQ(t.at("params").get_obj().count("access_key"), 0u);
+  }
+
+  r = run({restore_definition("def-skip", sets[0], "skip")});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::vector<std::string> const skipped = alerts_of(r, "def-skip");
+  EXPECT_EQ(skipped.size(), 2u);
+  for (const std::string& a : skipped)
+    EXPECT_EQ(a, alert_text(AGENT_HADOOP_INFO_SKIP_HIVE_DATABASE_RESTORE));
+  EXPECT_EQ(hive_jobs_test::served(record_file_, "hadoop.hive.repl.restore").size(), 2u);
 }
