@@ -30,20 +30,20 @@ bool call(const char* method, const json_spirit::Object& params, ACE_Log_Msg_Cal
 }  // namespace
 
 bool get_databases(const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback,
-                   std::set<std::string>& databases)
+                   std::set<std::string>& names)
 {
   json_spirit::Value reply;
   if (!call("hadoop.hive.list", params, std::move(log_callback), reply, __LINE__))
     return false;
-  const json_spirit::Array* listed = json_spirit::object_get_array(reply.get_obj(), "databases");
-  LUMO_CHECK_NOT_NULL(listed, false);
-  databases.clear();
-  for (const json_spirit::Value& item : *listed) {
+  const json_spirit::Array* databases = json_spirit::object_get_array(reply.get_obj(), "databases");
+  LUMO_CHECK_NOT_NULL(databases, false);
+  names.clear();
+  for (const json_spirit::Value& item : *databases) {
     if (item.type() != json_spirit::obj_type)
       continue;
     const std::string* name = json_spirit::object_get_str(item.get_obj(), "name");
     LUMO_CHECK_NOT_NULL(name, false);
-    databases.insert(*name);
+    names.insert(*name);
   }
   return true;
 }
