@@ -105,7 +105,7 @@ protected:
     hive::restore::Executor executor(*def_, restore_opts_, restore_src_, cluster_, *job_, channels);
     Object params{{"env", env_}, {"access_key", "shared-peer-access-key"}, {"restore_type", "Hive"},
                   {"restore_select", Array{Object{{"dir", "/elsewhere"}}}}};
-    return executor.execute([this](Object& p) { return restore_from_copy(p); }, params);
+    return executor.execute([this](Object& p) { return restore_from_copy(p) && !hdfs_restore_fails_; }, params);
   }
 
   void drop_everything_but_default()
@@ -128,6 +128,8 @@ protected:
   Hadoop_Backup_Job_Options opt_;
   Hadoop_Restore_Job_Source restore_src_;
   Hadoop_Restore_Job_Options restore_opts_;
+  // The HDFS restore puts the data in place and then reports a failure.
+  bool hdfs_restore_fails_ = false;
   Object const cluster_ = cluster();
   // The catalog is shared by every test of the process.
   std::string const set_uuid_ = "set-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -318,6 +320,13 @@ TEST_F(Hive_Job_Units, FiveDatabasesOverTwoChannelsAndFailures)
   EXPECT_FALSE(restore({"sales"}, MTF_FS::PCT_EXISTING_OVERWRITE));
   std::filesystem::path const staging = fs_.cluster().local_path("/staging");
   EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
+  // An HDFS restore that fails half-way leaves no staging data behind.
+  hive_.set_faults(Array());
+  hdfs_restore_fails_ = true;
+  EXPECT_FALSE(restore({"sales"}, MTF_FS::PCT_EXISTING_OVERWRITE));
+  EXPECT_TRUE(log_.contains("Failed to restore HDFS files."));
+  EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
+  hdfs_restore_fails_ = false;
   // A database without a backup-file record fails the run too.
   hive_.set_faults(Array());
   EXPECT_FALSE(restore({"sales", "nowhere"}, MTF_FS::PCT_EXISTING_OVERWRITE));
