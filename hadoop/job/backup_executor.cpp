@@ -166,6 +166,8 @@ bool Backup_Executor::execute_i(const Action_Options*)
   if (!lock_minor_resource(mutex))
     return false;
   auto unlock = make_deleter([&mutex] { mutex.release(); });
+  // A LAN-free session serves this run's servant call only.
+  auto end_session = make_deleter([this] { lanfree_.reset(); });
 
   if (!get_pool_info() || !wait_while_merging())
     return false;

@@ -107,16 +107,25 @@ TEST_F(Backup_Job, FullRunThenIncrementalRunChainInTheCatalog)
   put_minor_resource({"*.tmp"});
 
   // Run 1: no previous instance, so a full set whatever the definition says.
-  Agent_Job_Run first = run({backup_definition("def-chain", "incremental", Object{{"channels", 2}})});
+  Value def1 = backup_definition("def-chain", "incremental", Object{{"channels", 2}});
+  def1.get_obj()["dest_rate_limits"] =
+    Array{Value(Object{{"start_time", 0}, {"end_time", 86399}, {"max_bytes_per_second", 1 << 30}})};
+  Agent_Job_Run first = run({def1});
   ASSERT_EQ(first.exit, 0) << first.err;
   expect_outcome(first, "def-chain", "success");
   EXPECT_EQ(alerts_of(first, "def-chain"),
             std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE)});
+  std::vector<std::string> const names = first.names("def-chain");
+  EXPECT_NE(std::find(names.begin(), names.end(), "progress"), names.end());
   std::string const act1 = activity_of(first, "def-chain");
   std::string const request1 = logged_request(first);
   EXPECT_NE(request1.find(R"("subtype":"full")"), std::string::npos) << request1;
   EXPECT_NE(request1.find(R"("last_seq":0)"), std::string::npos) << request1;
   EXPECT_NE(request1.find(R"("exclusion":["*.tmp","*._COPYING_"])"), std::string::npos) << request1;
+  EXPECT_NE(request1.find(R"("dest_rate_limits":[{"end_time":86399,"max_bytes_per_second":1073741824,"start_time":0}])"),
+            std::string::npos)
+    << request1;
+  EXPECT_NE(request1.find(R"("device_uuid":"device-1")"), std::string::npos) << request1;
 
   std::vector<Object> sets = committed_sets();
   ASSERT_EQ(sets.size(), 1u);

@@ -8,10 +8,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "host/agent/host_manager.h"
-#include "host/agent/websocket_options.h"
 #include "host/job/job_activity.h"
 #include "host/json/json_text.h"
+#include "tests/hadoop/servant/agent_cluster_fixture.h"
 #include "tests/hadoop/servant/set_contents.h"
 
 using json_spirit::Array;
@@ -48,14 +47,7 @@ Backup_Job_Cluster::Backup_Job_Cluster()
     minor_resource_id_("minor-" + test_name()),
     pool_dir_(root_.root() + "/pool")
 {
-  root_.use_conf(std::string(HADOOP_SOURCE_DIR) + "/host/programs/starter/hadoop.svc.conf");
-  fakehdfs::Fake_Cluster::write_libhdfs_conf(root_.etc_dir() + "/libhdfs.conf");
-  if (::mkdir(pool_dir_.c_str(), 0755) != 0)
-    throw std::runtime_error("cannot make " + pool_dir_);
-  std::string error;
-  backupd_ = test_peers::shared_backup_server_peer(&error);
-  if (backupd_ == nullptr)
-    throw std::runtime_error("the backup-server peer did not start: " + error);
+  backupd_ = agent_e2e::ready_process_road(root_, pool_dir_);
   use_pool_scheme("file");
   Object const cluster = fs_.record();
   host_id_ = cluster.at("uuid").get_str();
@@ -72,20 +64,9 @@ Backup_Job_Cluster::Backup_Job_Cluster()
   settings_ = root_.root() + "/host-settings.json";
   std::ofstream(settings_) << JSON_Dump(Value(settings), true).str();
   ::chmod(settings_.c_str(), 0600);
-
-  // Sets are read back in this process, which finds the pool as the
-  // servant does.
-  WebSocket_Options::instance()->host("127.0.0.1");
-  WebSocket_Options::instance()->port(backupd_->port());
-  Host_Manager::instance()->access_key(test_peers::SHARED_PEER_ACCESS_KEY);
 }
 
-Backup_Job_Cluster::~Backup_Job_Cluster()
-{
-  WebSocket_Options::instance()->host("");
-  WebSocket_Options::instance()->port(0);
-  Host_Manager::instance()->reset();
-}
+Backup_Job_Cluster::~Backup_Job_Cluster() { agent_e2e::forget_backup_server(); }
 
 void Backup_Job_Cluster::use_pool_scheme(const std::string& scheme)
 {

@@ -16,6 +16,7 @@ foreach(t IN LISTS TEST_TARGETS)
   if(t MATCHES "_e2e$")
     target_sources(${t} PRIVATE
       ${CMAKE_SOURCE_DIR}/tests/hadoop/job/backup_job_fixture.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/agent_cluster_fixture.cpp
       ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/fs_cluster_fixture.cpp
       ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/servant_requests.cpp
       ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/set_contents.cpp

@@ -17,34 +17,42 @@ using json_spirit::Value;
 
 namespace agent_e2e {
 
-Agent_Cluster::Agent_Cluster() : pool_(root_.root() + "/pool")
+test_peers::Backup_Server_Peer* ready_process_road(test_support::Servant_Root& root, const std::string& pool_dir)
 {
-  root_.use_conf(std::string(HADOOP_SOURCE_DIR) + "/host/programs/starter/hadoop.svc.conf");
-  fakehdfs::Fake_Cluster::write_libhdfs_conf(root_.etc_dir() + "/libhdfs.conf");
-  if (::mkdir(pool_.c_str(), 0755) != 0)
-    throw std::runtime_error("cannot make " + pool_);
+  root.use_conf(std::string(HADOOP_SOURCE_DIR) + "/host/programs/starter/hadoop.svc.conf");
+  fakehdfs::Fake_Cluster::write_libhdfs_conf(root.etc_dir() + "/libhdfs.conf");
+  if (::mkdir(pool_dir.c_str(), 0755) != 0)
+    throw std::runtime_error("cannot make " + pool_dir);
   std::string error;
-  backupd_ = test_peers::shared_backup_server_peer(&error);
-  if (backupd_ == nullptr)
+  test_peers::Backup_Server_Peer* peer = test_peers::shared_backup_server_peer(&error);
+  if (peer == nullptr)
     throw std::runtime_error("the backup-server peer did not start: " + error);
-  if (!backupd_->put_pool(place_.pool_uuid, pool_))
-    throw std::runtime_error("cannot register the pool: " + backupd_->error());
-  // The sets are read back in this process too, which finds the pool as the
+  // Sets are read back in this process too, which finds the pool as the
   // servant does.
   WebSocket_Options::instance()->host("127.0.0.1");
-  WebSocket_Options::instance()->port(backupd_->port());
+  WebSocket_Options::instance()->port(peer->port());
   Host_Manager::instance()->access_key(test_peers::SHARED_PEER_ACCESS_KEY);
-  if (act_.open(definition_.c_str(), true, true, 0750) != 0)
-    throw std::runtime_error("cannot make the activity record " + definition_);
-  act_->init();
+  return peer;
 }
 
-Agent_Cluster::~Agent_Cluster()
+void forget_backup_server()
 {
   WebSocket_Options::instance()->host("");
   WebSocket_Options::instance()->port(0);
   Host_Manager::instance()->reset();
 }
+
+Agent_Cluster::Agent_Cluster() : pool_(root_.root() + "/pool")
+{
+  backupd_ = ready_process_road(root_, pool_);
+  if (!backupd_->put_pool(place_.pool_uuid, pool_))
+    throw std::runtime_error("cannot register the pool: " + backupd_->error());
+  if (act_.open(definition_.c_str(), true, true, 0750) != 0)
+    throw std::runtime_error("cannot make the activity record " + definition_);
+  act_->init();
+}
+
+Agent_Cluster::~Agent_Cluster() { forget_backup_server(); }
 
 agent_test::Agent_Run Agent_Cluster::agent(const std::string& method, const Object& params)
 {

@@ -60,6 +60,13 @@ private:
   int reads_ = 0;
 };
 
+// Readies `root` for the process road (the shipped svc.conf, libhdfs.conf
+// naming libfakehdfs), makes the pool directory `pool_dir` and points this
+// process at the shared backup-server peer, which it returns; throws when
+// any of it fails. `forget_backup_server` undoes the pointing.
+test_peers::Backup_Server_Peer* ready_process_road(test_support::Servant_Root& root, const std::string& pool_dir);
+void forget_backup_server();
+
 // True when an error's data (as the agent prints it) carries alert `id`.
 bool has_alert(const json_spirit::Value& data, std::uint64_t id);
 
