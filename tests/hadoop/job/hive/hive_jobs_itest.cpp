@@ -309,10 +309,15 @@ TEST_F(Hive_Job_Units, FiveDatabasesOverTwoChannelsAndFailures)
   ASSERT_TRUE(restore({"d1", "d2", "d3", "hr", "sales"}, MTF_FS::PCT_EXISTING_OVERWRITE)) << log_.text();
   std::vector<Object> const tasks = served("hadoop.hive.repl.restore");
   ASSERT_EQ(tasks.size(), 2u);
-  std::vector<std::size_t> sizes{tasks[0].at("restore_params").get_array().size(),
-                                 tasks[1].at("restore_params").get_array().size()};
-  std::sort(sizes.begin(), sizes.end());
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 3}));
+  // restore-hive-0 takes the first three databases in name order, restore-hive-1 the other two.
+  std::vector<std::vector<std::string>> batches;
+  for (const Object& t : tasks) {
+    batches.emplace_back();
+    for (const Value& item : t.at("restore_params").get_array())
+      batches.back().push_back(item.get_obj().at("database").get_str());
+  }
+  std::sort(batches.begin(), batches.end());
+  EXPECT_EQ(batches, (std::vector<std::vector<std::string>>{{"d1", "d2", "d3"}, {"hr", "sales"}}));
 
   // A failing load fails the run; the staging directory goes all the same.
   hive_.set_faults(Array{Object{{"match", "REPL LOAD"}, {"fault", "error"}}});
