@@ -43,7 +43,7 @@ hadoop_room(hadoop/servant/hbase BASE hadoop/common hadoop/common/hbase hadoop/h
 hadoop_room(hadoop/job           BASE job hadoop/common hadoop/common/agent hadoop/common/hive hadoop/common/hbase
                                  hadoop/hdfs_client hadoop/job/hive hadoop/job/hbase)
 hadoop_room(hadoop/job/hive      BASE job hadoop/job hadoop/common hadoop/common/agent hadoop/common/hive
-                                 hadoop/hdfs_client hadoop/hive_client hadoop/websvcs_agent)
+                                 hadoop/hdfs_client hadoop/hive_client hadoop/websvcs_agent models/task)
 hadoop_room(hadoop/job/hbase     BASE job hadoop/job hadoop/common hadoop/common/agent hadoop/common/hbase
                                  hadoop/hdfs_client hadoop/hbase_client models/task)
 hadoop_room(hadoop/websvcs_agent BASE hadoop/common hadoop/common/agent hadoop/common/hive hadoop/hdfs_client hadoop/hbase_client

@@ -85,14 +85,28 @@ echo "    the top directory's time is the snapshot's, as HDFS reports a snapshot
 status=0
 hp_compare_trees /data /restored/data snapshot || status=1
 
+echo "==> Hive: backup job of database shop (2 tables), drop it, restore job of the set, compare"
+"$HP_PY" scripts/lib/hive_demo.py setup "$HP_WORK" "$HP_BACKUPD_JSON" "$HP_PEERS_JSON" "$HP_CLUSTER" \
+  "$HP_HOST_UUID" res-hive "$HP_POOL_UUID"
+export HIVE_HOME=$HP_WORK/hive/hive
+hp_new_activity demo-hive-backup
+hp_run_agent_job hive-backup "$HP_WORK/hive-backup.json" demo-hive-backup "$HP_WORK/hive-backup.events"
+"$HP_PY" scripts/lib/servant_params.py newest-set "$HP_BACKUPD_JSON" "$HP_WORK/hive-set.json"
+"$HP_PY" scripts/lib/hive_demo.py drop "$HP_WORK" "$HP_CLUSTER"
+"$HP_PY" scripts/lib/hive_demo.py restore-def "$HP_WORK" \
+  "$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/hive-set.json" catalog_id)"
+hp_new_activity demo-hive-restore
+hp_run_agent_job hive-restore "$HP_WORK/hive-restore.json" demo-hive-restore "$HP_WORK/hive-restore.events"
+"$HP_PY" scripts/lib/hive_demo.py check "$HP_WORK" "$HP_CLUSTER" || status=1
+
 echo
 printf '%-8s %7s %12s %9s %8s\n' step files bytes seconds MB/s
 printf '%-8s %7s %12s %9s %8s\n' backup "$files" "$bytes" "$backup_s" "$(hp_rate "$bytes" "$backup_s")"
 printf '%-8s %7s %12s %9s %8s\n' restore "$files" "$bytes" "$restore_s" "$(hp_rate "$bytes" "$restore_s")"
 echo "backup set: $set_size bytes, $stored bytes stored (compression $compression)"
 if [ "$status" = 0 ]; then
-  echo "RESULT: the restored tree matches the source"
+  echo "RESULT: the restored tree and Hive database match the source"
 else
-  echo "RESULT: the restored tree DIFFERS from the source"
+  echo "RESULT: the restored tree or Hive database DIFFERS from the source"
 fi
 exit "$status"

@@ -26,6 +26,7 @@
 #include "hadoop/job/backup_set_commit.h"
 #include "hadoop/job/hadoop_backup_job_options.h"
 #include "hadoop/job/hadoop_backup_job_source.h"
+#include "hadoop/job/hive/hive_backup_entries_handler.h"
 #include "hadoop/job/last_instance.h"
 #include "host/job/common_codes.h"
 #include "host/job/job_event_handler.h"
@@ -134,6 +135,8 @@ protected:
   bool snapshot_ = false;
   // The LAN-free session of the run's storage client, when its pool needs one.
   std::unique_ptr<Client_IO_Ex> lanfree_;
+  // The Hive dumps of a Hive run; their directories go with the executor.
+  std::unique_ptr<hive::backup::Entries_Handler> hive_entries_handler_;
 };
 
 }  // namespace hadoop

@@ -1,18 +1,15 @@
-#include <ace/Log_Msg.h>
-
-#include "hadoop/common/agent_hadoop_errors.h"
+// A "Hive" restore source: the Hive restore driver brings the databases
+// back, calling the executor's HDFS restore for their directories.
+#include "hadoop/job/hive/hive_restore_executor.h"
 #include "hadoop/job/restore_handover.h"
-#include "host/job/job_alert.h"
 
 namespace hadoop {
 
-// Hive databases are not restored by this build yet.
-bool run_hive_restore(const Restore_Handover& handover, json_spirit::Object)
+bool run_hive_restore(const Restore_Handover& handover, json_spirit::Object params)
 {
-  write_job_alert(handover.job, 7, AGENT_HADOOP_ERROR_FAILED_TO_RESTORE_DATA, 0, json_spirit::Value::null, 1);
-  ACE_ERROR_RETURN((LM_ERROR, "Restore of job definition '%s' failed: this build restores no Hive data.\n",
-                    handover.def.id().c_str()),
-                   false);
+  hive::restore::Executor executor(handover.def, handover.opts, handover.src, handover.cluster_info, handover.job,
+                                   handover.concurrent);
+  return executor.execute(handover.hdfs_restore, std::move(params));
 }
 
 }  // namespace hadoop

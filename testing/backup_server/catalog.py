@@ -18,7 +18,7 @@ JSON-RPC methods:
       backup_set    {uuid}  the set (object) by its uuid or catalog number,
                     whatever its module
       restore       {uuid}  the chain from its full set to it (array)
-      backup_file   {set_uuid, database}  Hive dump files (array)
+      backup_file   {set_uuid (or catalog id), database}  Hive dump files (array)
       snapshot_table {set_uuid, namespace, [tablename]}  HBase snapshots (array)
       A view with nothing to show is a JSON-RPC error (-32602).
 Control: PUT /_control/catalog/state/UUID {"state": [...]} replaces a set's
@@ -175,7 +175,9 @@ class Catalog:
         if view == "restore":
             return self.chain(self.one("module = ? AND uuid = ?", (module, str(p.get("uuid"))), "backup set"))
         if view == "backup_file" and module == "hive":
-            s = self.one("module = 'hive' AND uuid = ?", (str(p.get("set_uuid")),), "backup set")
+            # The set by its uuid or by its catalog id, as restore sources name it.
+            key = str(p.get("set_uuid"))
+            s = self.one("module = 'hive' AND (uuid = ? OR CAST(catalog_id AS TEXT) = ?)", (key, key), "backup set")
             return [f for f in s.get("files", []) if f.get("database") == p.get("database")]
         if view == "snapshot_table" and module == "hbase":
             s = self.one("module = 'hbase' AND uuid = ?", (str(p.get("set_uuid")),), "backup set")

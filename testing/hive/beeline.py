@@ -31,6 +31,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 
+from hive_hdfs import Hive_HDFS  # noqa: E402
 from hive_state import State_Dir  # noqa: E402
 
 ZK_ERROR = ("Error: org.apache.hive.jdbc.ZooKeeperHiveClientException: Unable to read HiveServer2 configs "
@@ -187,6 +188,11 @@ class Runner:
         self.session = session
         self.current_db = "default"
 
+    def hdfs(self):
+        """The fake HDFS cluster the metastore keeps its files in, if any."""
+        cluster_dir = self.session.state.get("hdfs_cluster_dir")
+        return Hive_HDFS(cluster_dir) if cluster_dir else None
+
     def db(self, name):
         found = self.session.database(name)
         if found is None:
@@ -257,6 +263,9 @@ class Runner:
                                  "InvalidOperationException(message:Database %s is not empty. One or more tables "
                                  "exist.)" % name, state="08S01", code=1)
             del self.session.state["databases"][name]
+            hdfs = self.hdfs()
+            if hdfs is not None:
+                hdfs.remove(d["location"])
             return None
         if p.peek_word("REPL", "DUMP"):
             p.word("REPL", "DUMP")
@@ -276,9 +285,12 @@ class Runner:
             state = self.session.state
             repl_id = state["next_repl_id"]
             state["next_repl_id"] = repl_id + 1
-            directory = "hdfs://ns1/user/hive/repl/%s" % os.urandom(8).hex()
+            directory = "%s/%s" % (state.get("repl_rootdir", "hdfs://ns1/user/hive/repl"), os.urandom(8).hex())
             state["dumps"][directory] = {"database": name, "tables": list(d["tables"]),
                                          "properties": dict(d.get("properties", {})), "options": options}
+            hdfs = self.hdfs()
+            if hdfs is not None:
+                hdfs.write_dump(directory, name, repl_id, d)
             return ["dump_dir", "last_repl_id"], [[directory, str(repl_id)]]
         if p.peek_word("REPL", "LOAD"):
             p.word("REPL", "LOAD")
@@ -286,13 +298,21 @@ class Runner:
             p.word("FROM")
             directory = p.string()
             p.end()
+            hdfs = self.hdfs()
             dump = self.session.state["dumps"].get(directory)
-            if dump is None:
+            tables = None if dump is None else list(dump["tables"])
+            if hdfs is not None:
+                tables = hdfs.read_dump(directory)
+            if tables is None:
                 raise Hive_Error("SemanticException org.apache.hadoop.hive.ql.parse.SemanticException: "
                                  "Invalid path %s" % directory)
+            location = "hdfs://ns1/warehouse/%s.db" % name
             self.session.state["databases"][name] = {
-                "location": "hdfs://ns1/warehouse/%s.db" % name, "comment": "", "owner": "hive",
-                "owner_type": "USER", "properties": {}, "tables": list(dump["tables"])}
+                "location": location, "comment": "", "owner": "hive",
+                "owner_type": "USER", "properties": {}, "tables": tables}
+            if hdfs is not None:
+                for table in tables or [""]:
+                    hdfs.make_dirs(location + "/" + table)
             return None
         if p.peek_word("MSCK", "REPAIR", "TABLE"):
             p.word("MSCK", "REPAIR", "TABLE")

@@ -88,6 +88,14 @@ void Hive_Peers::require_password(const std::string& password)
   put_state(s);
 }
 
+void Hive_Peers::keep_files_in(const std::string& cluster_dir, const std::string& repl_rootdir)
+{
+  json_spirit::Object s = state();
+  s["hdfs_cluster_dir"] = cluster_dir;
+  s["repl_rootdir"] = repl_rootdir;
+  put_state(s);
+}
+
 void Hive_Peers::set_faults(const json_spirit::Array& faults) { write_json(state_dir_ + "/faults.json", faults); }
 
 std::vector<json_spirit::Object> Hive_Peers::invocations() const

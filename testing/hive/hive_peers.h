@@ -41,6 +41,11 @@ public:
   // The login HiveServer2 wants from every run.
   void require_password(const std::string& password);
 
+  // Hive's files go to the fake HDFS cluster in `cluster_dir`: REPL DUMP
+  // writes its dump below `repl_rootdir` there (and returns that path), REPL
+  // LOAD reads a dump from there, databases get their directories there.
+  void keep_files_in(const std::string& cluster_dir, const std::string& repl_rootdir = "/user/hive/repl");
+
   // Faults, first match wins: {"where": "beeline"|"webhcat", "match": regex,
   // "fault": ..., "times": n, ...}.
   void set_faults(const json_spirit::Array& faults);

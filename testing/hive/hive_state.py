@@ -10,7 +10,9 @@ locations, properties and replication dumps, kept as one JSON document
                            "properties": {"k": "v"},
                            "tables": ["orders"]}},
    "dumps": {"<dump dir>": {"database": "sales", "tables": [...], "properties": {...}}},
-   "repaired": ["sales.orders", ...]}
+   "repaired": ["sales.orders", ...],
+   "hdfs_cluster_dir": "...",              # optional: Hive's files in a fake HDFS cluster (hive_hdfs.py)
+   "repl_rootdir": "/user/hive/repl"}      # optional: where REPL DUMP writes
 
 Faults (faults.json, a list, first match wins; see README.md) and the
 invocation and request logs live beside it. Every change happens under an

@@ -4,6 +4,7 @@
 #include <ace/Log_Msg.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "host/json/json_text.h"
 #include "host/jsonrpc/json_rpc_codec.h"
 #include "host/jsonrpc/json_rpc_handler.h"
 #include "host/servant/bound_handler.h"
@@ -84,19 +86,36 @@ int answer(JSON_RPC_Channel_ptr sender, const JSON_RPC_Request& request, json_sp
   return channel->send(JSON_RPC_Object_var(response));
 }
 
+// The "name=value" init arguments after the method name.
+std::map<std::string, std::string> init_args(int argc, char* argv[])
+{
+  std::map<std::string, std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg(argv[i]);
+    std::string::size_type const eq = arg.find('=');
+    if (eq != std::string::npos)
+      args[arg.substr(0, eq)] = arg.substr(eq + 1);
+  }
+  return args;
+}
+
+// The handler a probe wraps: `inner_dll` and `inner_factory`, bound to the
+// probe's own method.
+Svc_Conf_Entry inner_entry(std::map<std::string, std::string>& args, int argc, char* argv[])
+{
+  Svc_Conf_Entry inner;
+  inner.dll = host_program_path(args["inner_dll"]);
+  inner.factory = args["inner_factory"];
+  inner.method = argc > 0 ? argv[0] : "";
+  return inner;
+}
+
 class Env_Probe_Handler : public JSON_RPC_Handler {
 public:
   int init(int argc, char* argv[]) override
   {
-    for (int i = 1; i < argc; ++i) {
-      std::string arg(argv[i]);
-      std::string::size_type const eq = arg.find('=');
-      if (eq != std::string::npos)
-        args_[arg.substr(0, eq)] = arg.substr(eq + 1);
-    }
-    inner_.dll = host_program_path(args_["inner_dll"]);
-    inner_.factory = args_["inner_factory"];
-    inner_.method = argc > 0 ? argv[0] : "";
+    args_ = init_args(argc, argv);
+    inner_ = inner_entry(args_, argc, argv);
     return 0;
   }
 
@@ -183,6 +202,44 @@ public:
 
 }  // namespace
 
+// Appends {"method", "params"} of every request it serves to the file its
+// init argument `record` names (one line, one write), then lets the handler
+// of `inner_dll`/`inner_factory` answer as if it were bound itself.
+class Record_Probe_Handler : public JSON_RPC_Handler {
+public:
+  int init(int argc, char* argv[]) override
+  {
+    std::map<std::string, std::string> args = init_args(argc, argv);
+    record_ = args["record"];
+    inner_ = inner_entry(args, argc, argv);
+    return 0;
+  }
+
+  int handle_object(JSON_RPC_Channel_ptr sender, JSON_RPC_Object_var obj) override
+  {
+    auto* request = json_rpc_cast<JSON_RPC_Request>(obj);
+    if (request == nullptr)
+      return -1;
+    json_spirit::Object line{{"method", request->method}, {"params", request->params}};
+    std::string text = JSON_Dump(json_spirit::Value(line), false).str() + "\n";
+    int const fd = ::open(record_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ssize_t const n = ::write(fd, text.data(), text.size());
+      (void)n;
+      ::close(fd);
+    }
+    Bound_Handler inner;
+    if (!inner.bind(inner_))
+      return -1;
+    return inner.handler()->handle(sender, obj);
+  }
+
+private:
+  std::string record_;
+  Svc_Conf_Entry inner_;
+};
+
+LUMO_JSON_RPC_HANDLER_FACTORY(Record_Probe_Handler, Record_Probe_Handler)
 LUMO_JSON_RPC_HANDLER_FACTORY(Error_Probe_Handler, Error_Probe_Handler)
 LUMO_JSON_RPC_HANDLER_FACTORY(Env_Probe_Handler, Env_Probe_Handler)
 LUMO_JSON_RPC_HANDLER_FACTORY(Die_Probe_Handler, Die_Probe_Handler)

@@ -197,8 +197,8 @@ TEST_F(Backup_Job, FailuresRaiseTheirAlertAndCommitNothing)
     {"the cluster lookup fails", backup_definition("def-cluster", "full"),
      [this] { backupd_->fail("rest/hadoop/cluster", -1); }, AGENT_HADOOP_ERROR_FAILED_TO_GET_CLUSTER_INFO,
      "Failed to GET: /v5/r/hadoop/cluster"},
-    {"a Hive source", backup_definition("def-hive", "full", Object(), "Hive"), [] {},
-     AGENT_HADOOP_ERROR_FAILED_TO_GET_BACKUP_ENTRIES, "this build has no Hive backup"},
+    {"a Hive source without a Hive service", backup_definition("def-hive", "full", Object(), "Hive"), [] {},
+     AGENT_HADOOP_ERROR_FAILED_TO_REPL_DUMP_HIVE, "Failed to dump database by entries."},
     {"an HBase source", backup_definition("def-hbase", "full", Object(), "HBase"), [] {},
      AGENT_HADOOP_ERROR_FAILED_TO_GET_BACKUP_ENTRIES, "this build has no HBase backup"},
   };

@@ -1,0 +1,82 @@
+#include "hadoop/job/hive/hive_servant_helpers.h"
+
+#include <ace/Log_Msg.h>
+
+#include "hadoop/common/agent/servant_helpers.h"
+#include "hadoop/common/hive/base_param.h"
+#include "lumo/check.h"
+
+namespace hive {
+namespace servant {
+
+namespace {
+
+// The reply of `method` as an object; false (logged) otherwise.
+bool call(const char* method, const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback,
+          json_spirit::Value& reply, int line)
+{
+  if (!execute_hadoop_servant(method, params, reply, std::move(log_callback))) {
+    ACE_ERROR((LM_ERROR, "Failed to execute '%s'.\n", method));
+    return false;
+  }
+  if (reply.type() != json_spirit::obj_type) {
+    ACE_ERROR((LM_EMERGENCY, "Unexpected error in hadoop/job/hive/hive_servant_helpers:%d, val is not object!\n",
+               line));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool get_databases(const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback,
+                   std::set<std::string>& names)
+{
+  json_spirit::Value reply;
+  if (!call("hadoop.hive.list", params, std::move(log_callback), reply, __LINE__))
+    return false;
+  const json_spirit::Array* databases = json_spirit::object_get_array(reply.get_obj(), "databases");
+  LUMO_CHECK_NOT_NULL(databases, false);
+  names.clear();
+  for (const json_spirit::Value& item : *databases) {
+    if (item.type() != json_spirit::obj_type)
+      continue;
+    const std::string* name = json_spirit::object_get_str(item.get_obj(), "name");
+    LUMO_CHECK_NOT_NULL(name, false);
+    names.insert(*name);
+  }
+  return true;
+}
+
+bool drop_database(const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback)
+{
+  json_spirit::Value reply;
+  if (!call("hadoop.hive.drop", params, std::move(log_callback), reply, __LINE__))
+    return false;
+  Drop_Result dropped;
+  return dropped.load(reply) && dropped.success;
+}
+
+bool hdfs_dir_has(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
+                  const std::string& name, ACE_Log_Msg_Callback_var log_callback)
+{
+  json_spirit::Object const params{{"cluster", cluster}, {"env", env}, {"op", "ls"}, {"path", path}};
+  json_spirit::Value reply;
+  if (!execute_hadoop_servant("hadoop.fs", params, reply, std::move(log_callback))) {
+    ACE_ERROR((LM_ERROR, "Failed to list HDFS directory '%s'.\n", path.c_str()));
+    return false;
+  }
+  if (reply.type() != json_spirit::array_type)
+    return false;
+  for (const json_spirit::Value& item : reply.get_array()) {
+    if (item.type() != json_spirit::obj_type)
+      continue;
+    const std::string* entry = json_spirit::object_get_str(item.get_obj(), "name");
+    if (entry != nullptr && *entry == name)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace servant
+}  // namespace hive
