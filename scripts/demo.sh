@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Backs up a sample HDFS tree and restores it elsewhere in the cluster, end
-# to end: the fake HDFS cluster and its NameNode HTTP peer stand in for a
-# real cluster, and every request goes through the "agent" program to the
-# "hadoop" servant as the product sends it. Shows the progress, compares the
-# two trees (content, owner, group, mode, times) and prints the figures.
-# Exit status 0 when the restored tree matches the source.
+# to end, as the product runs jobs: the fake HDFS cluster and its NameNode
+# HTTP peer stand in for a real cluster, the backup-server peer for the
+# backup server (cluster record, minor resource, storage pool, catalog).
+# A backup job runs through `agent job` (the module's job road: executor,
+# "hadoop.backup" in the "hadoop" servant, commit to the catalog), then a
+# restore job of the set it committed, named by its catalog id, into
+# /restored. Shows the progress, compares the two trees (content, owner,
+# group, mode, times) and prints the figures. Exit status 0 when the
+# restored tree matches the source.
 #
 #   scripts/demo.sh [--no-install] [--no-build] [--build-dir DIR]
 #                   [--big-kib N] [--channels N] [--compression none|lzop|zstd]
@@ -25,7 +29,7 @@ while [ $# -gt 0 ]; do
     --big-kib) big_kib=${2:?}; shift ;;
     --channels) channels=${2:?}; shift ;;
     --compression) compression=${2:?}; shift ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -55,19 +59,25 @@ files=$("$HP_PY" scripts/lib/servant_params.py field <(echo "$sample") files)
 bytes=$("$HP_PY" scripts/lib/servant_params.py field <(echo "$sample") bytes)
 echo "    $files files, $bytes bytes, $("$HP_PY" scripts/lib/servant_params.py field <(echo "$sample") dirs) directories"
 
-echo "==> hadoop.backup of /data: snapshot, $channels channels, compression $compression"
+hp_job_setup /data
+echo "==> backup job (agent job): /data, snapshot, $channels channels, compression $compression"
+"$HP_PY" scripts/lib/servant_params.py backup-job "$HP_WORK/backup-job.json" --definition demo-backup \
+  --host "$HP_HOST_UUID" --resource "$HP_RESOURCE" --pool "$HP_POOL_UUID" \
+  --channels "$channels" --compression "$compression" --snapshot true
 hp_new_activity demo-backup
-hp_backup_params "$HP_WORK/backup.json" demo-backup /data "$channels" "$compression" true
-hp_run_agent hadoop.backup "$HP_WORK/backup.json" demo-backup "$HP_WORK/backup.reply"
+hp_run_agent_job backup "$HP_WORK/backup-job.json" demo-backup "$HP_WORK/backup.events"
 backup_s=$HP_SECONDS
-set_size=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/backup.reply" metadata backup_set_size)
-stored=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/backup.reply" metadata backup_set_storage_size)
-echo "    backup set: $(find "$HP_POOL" -type f | wc -l) files in the pool, $stored bytes stored"
+"$HP_PY" scripts/lib/servant_params.py newest-set "$HP_BACKUPD_JSON" "$HP_WORK/set.json"
+catalog_id=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/set.json" catalog_id)
+set_size=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/set.json" backup_set_size)
+stored=$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/set.json" storages 0 backup_set_storage_size)
+echo "    committed backup set: catalog id $catalog_id, $(find "$HP_POOL" -type f | wc -l) files in the pool, $stored bytes stored"
 
-echo "==> hadoop.restore into /restored ($channels channels)"
+echo "==> restore job (agent job): catalog id $catalog_id into /restored ($channels channels)"
+"$HP_PY" scripts/lib/servant_params.py restore-job "$HP_WORK/restore-job.json" --definition demo-restore \
+  --host "$HP_HOST_UUID" --catalog-id "$catalog_id" --target /restored --channels "$channels"
 hp_new_activity demo-restore
-hp_restore_params "$HP_WORK/restore.json" demo-restore /restored "$channels"
-hp_run_agent hadoop.restore "$HP_WORK/restore.json" demo-restore "$HP_WORK/restore.reply"
+hp_run_agent_job restore "$HP_WORK/restore-job.json" demo-restore "$HP_WORK/restore.events"
 restore_s=$HP_SECONDS
 
 echo "==> comparing /data with /restored/data (content, owner, group, mode, modification times;"

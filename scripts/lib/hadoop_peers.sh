@@ -11,6 +11,11 @@
 #   hp_backup_params FILE DEF ENTRY CHANNELS COMPRESSION SNAPSHOT(true|false)
 #   hp_restore_params FILE DEF TARGET CHANNELS
 #   hp_new_activity DEF              fresh activity record
+#   hp_job_setup ENTRY               the cluster and minor resource on the
+#                                    backup-server peer, host settings
+#                                    (HP_SETTINGS) for `agent job`
+#   hp_run_agent_job LABEL DEF_FILE DEF OUT   one `agent job` run, like
+#                                    hp_run_agent (OUT: its event lines)
 #   hp_run_agent METHOD PARAMS DEF OUT
 #       runs build/agent, prints the progress about every 0.5 s
 #       (HP_POLL_SECONDS; HP_QUIET_PROGRESS=1 prints none), stores the reply
@@ -153,6 +158,12 @@ hp_compare_trees() {
   "$HP_PY" "$HP_SOURCE/testing/fakehdfs/tools/compare_trees.py" "${opts[@]}" "$HP_CLUSTER" "$1" "$2"
 }
 
+hp_job_setup() {
+  HP_SETTINGS=$HP_WORK/host-settings.json
+  "$HP_PY" "$HP_LIB_DIR/servant_params.py" job-setup "$HP_BACKUPD_JSON" "$HP_PEERS_JSON" "$HP_SETTINGS" \
+    "$HP_HOST_UUID" "$HP_RESOURCE" "$1" || hp_die "cannot register the cluster and resource with the backup-server peer"
+}
+
 hp_backup_params() {
   "$HP_PY" "$HP_LIB_DIR/servant_params.py" backup "$HP_PEERS_JSON" "$1" \
     --definition "$2" --entry "$3" --channels "$4" --compression "$5" --snapshot "$6" \
@@ -191,14 +202,29 @@ hp_tree_hwm() {
 }
 
 hp_run_agent() {
-  local method=$1 params=$2 def=$3 out=$4 quiet=${HP_QUIET_PROGRESS:-0} poll=${HP_POLL_SECONDS:-0.5}
+  local method=$1 params=$2 def=$3 out=$4
+  hp_run_agent_command "agent servant $method" "$method" "$def" "$out" servant "$method" "$params"
+}
+
+# One `agent job DEF_FILE` run with the host settings HP_SETTINGS; OUT gets
+# its event lines.
+hp_run_agent_job() {
+  local label=$1 def_file=$2 def=$3 out=$4
+  hp_run_agent_command "agent job $label" "$label" "$def" "$out" -s "$HP_SETTINGS" job "$def_file"
+}
+
+# Runs build/agent ARGS... with the progress of the activity record DEF
+# printed under LABEL, standard output into OUT.
+hp_run_agent_command() {
+  local what=$1 label=$2 def=$3 out=$4 quiet=${HP_QUIET_PROGRESS:-0} poll=${HP_POLL_SECONDS:-0.5}
+  shift 4
   local err=$HP_WORK/agent.err ends=$HP_WORK/agent.end last="" p="" kb t0 rc i
   rm -f -- "$ends"
   t0=$(date +%s.%N)
   # The subshell notes the exit status and the time the agent ended, so the
   # time measured does not depend on when the poll below notices it.
   (
-    "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" servant "$method" "$params" >"$out" 2>"$err" &
+    "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" "$@" >"$out" 2>"$err" &
     echo "$!" >"$ends.pid"
     rc=0
     wait "$!" || rc=$?
@@ -216,7 +242,7 @@ hp_run_agent() {
     [ "$kb" -le "$HP_PEAK_RSS_KB" ] || HP_PEAK_RSS_KB=$kb
     [ "$quiet" = 1 ] || p=$("$HP_BUILD/testing/activity/activity_tool" progress "$def" 2>/dev/null || true)
     if [ -n "$p" ] && [ "$p" != "$last" ]; then
-      printf '  %s: %3s %%\n' "$method" "$p"
+      printf '  %s: %3s %%\n' "$label" "$p"
       last=$p
     fi
     sleep "$poll"
@@ -225,13 +251,13 @@ hp_run_agent() {
   HP_RUNNER_PID= HP_AGENT_PID=
   if [ "$quiet" != 1 ]; then
     p=$("$HP_BUILD/testing/activity/activity_tool" progress "$def" 2>/dev/null || true)
-    [ -z "$p" ] || [ "$p" = "$last" ] || printf '  %s: %3s %%\n' "$method" "$p"
+    [ -z "$p" ] || [ "$p" = "$last" ] || printf '  %s: %3s %%\n' "$label" "$p"
   fi
-  [ -e "$ends" ] || hp_die "agent servant $method: the runner ended without a status"
+  [ -e "$ends" ] || hp_die "$what: the runner ended without a status"
   read -r rc HP_SECONDS <"$ends"
   HP_SECONDS=$(awk -v a="$t0" -v b="$HP_SECONDS" 'BEGIN {printf "%.3f", b - a}')
   if [ "$rc" -ne 0 ]; then
-    echo "agent servant $method failed (exit $rc):" >&2
+    echo "$what failed (exit $rc):" >&2
     tail -n 40 "$err" >&2
     cat "$out" >&2
   fi

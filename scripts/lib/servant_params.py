@@ -1,11 +1,22 @@
 """Files the demo and the benchmarks hand to the servant, as JSON.
 
-  servant_params.py field JSON_FILE KEY...   (a value inside, by keys)
+  servant_params.py field JSON_FILE KEY...   (a value inside, by keys;
+                     an index for an array)
   servant_params.py backupd FILE PORT_FILE  (key and token from the
                      environment: HP_BACKUPD_KEY, HP_BACKUPD_TOKEN)
   servant_params.py register-pool BACKUPD_JSON POOL_UUID DIR
   servant_params.py backup PEERS_JSON OUT --definition D --entry PATH ...
   servant_params.py restore PEERS_JSON OUT --definition D --target PATH ...
+  servant_params.py job-setup BACKUPD_JSON PEERS_JSON SETTINGS_OUT HOST RESOURCE ENTRY
+                     (the cluster record of HOST and the minor resource
+                     RESOURCE protecting ENTRY on the peer; host settings
+                     for `agent -s`, a private file)
+  servant_params.py backup-job OUT --definition D --host H --resource R
+                     --pool P [--channels N --compression C --snapshot true|false]
+  servant_params.py restore-job OUT --definition D --host H --catalog-id ID
+                     --target PATH [--channels N]
+  servant_params.py newest-set BACKUPD_JSON OUT  (the newest committed set's
+                     catalog record, with its "catalog_id")
 
 PEERS_JSON is the line fakehdfs_peers printed. The requests carry what the
 job side sends for an HDFS backup or restore; their "env" names the
@@ -83,11 +94,47 @@ def restore(peers, a):
     return p
 
 
+def control(b, method, path, body=None):
+    data = None if body is None else json.dumps(body).encode()
+    req = urllib.request.Request("http://127.0.0.1:%d%s" % (b["port"], path), data=data, method=method,
+                                 headers={"X-Control-Token": b["control_token"]})
+    with urllib.request.urlopen(req, timeout=30) as r:
+        return json.loads(r.read() or b"null")
+
+
+def job_setup(backupd, peers_json, settings, host, resource, entry):
+    b = load(backupd)
+    control(b, "PUT", "/_control/records/cluster/" + urllib.parse.quote(host), cluster_info(load(peers_json)))
+    control(b, "PUT", "/_control/minor/" + urllib.parse.quote(resource),
+            {"id": resource, "name": resource,
+             "extended_attrs": {"entries": [entry], "exclusion": [], "inclusion": []}})
+    os.umask(0o077)
+    write(settings, {"access_key": b["access_key"],
+                     "backupd": {"host": "127.0.0.1", "port": b["port"], "ssl": False}})
+
+
+def job_definition(a, type_, source, options):
+    return {"id": a.definition, "uid": a.definition, "name": a.definition, "type": type_, "subtype": "full",
+            "host_id": a.host, "max_seconds_retry": 60, "schedules": [{"type": 7}],
+            "source": source, "options": options}
+
+
+def job(a):
+    if a.kind == "backup-job":
+        d = job_definition(a, 1, {"id": a.resource, "name": "HDFS", "minor_resource_id": a.resource,
+                                  "minor_resource_name": a.resource},
+                           {"channels": a.channels, "compression": a.compression, "snapshot": a.snapshot == "true"})
+        d["target"] = {"id": a.pool}
+        return d
+    return job_definition(a, 2, {"name": "HDFS", "catalog_id": a.catalog_id},
+                          {"location": a.target, "channels": a.channels, "existing": "overwrite"})
+
+
 def main():
     if len(sys.argv) >= 4 and sys.argv[1] == "field":
         value = load(sys.argv[2])
         for key in sys.argv[3:]:
-            value = value[key]
+            value = value[int(key)] if isinstance(value, list) else value[key]
         print(value)
         return 0
     if len(sys.argv) == 4 and sys.argv[1] == "backupd":
@@ -100,11 +147,33 @@ def main():
         return 0
     if len(sys.argv) == 5 and sys.argv[1] == "register-pool":
         _, _, backupd, uuid, pool_dir = sys.argv
-        b = load(backupd)
-        body = json.dumps({"dir": os.path.abspath(pool_dir), "scheme": "file"}).encode()
-        req = urllib.request.Request("http://127.0.0.1:%d/_control/pools/%s" % (b["port"], urllib.parse.quote(uuid)),
-                                     data=body, method="PUT", headers={"X-Control-Token": b["control_token"]})
-        urllib.request.urlopen(req, timeout=30).read()
+        control(load(backupd), "PUT", "/_control/pools/" + urllib.parse.quote(uuid),
+                {"dir": os.path.abspath(pool_dir), "scheme": "file"})
+        return 0
+    if len(sys.argv) == 8 and sys.argv[1] == "job-setup":
+        job_setup(*sys.argv[2:])
+        return 0
+    if len(sys.argv) == 4 and sys.argv[1] == "newest-set":
+        sets = control(load(sys.argv[2]), "GET", "/_state")["sets"]
+        if not sets:
+            sys.exit("the catalog holds no set")
+        write(sys.argv[3], sets[-1])
+        return 0
+    if len(sys.argv) > 2 and sys.argv[1] in ("backup-job", "restore-job"):
+        ap = argparse.ArgumentParser()
+        ap.add_argument("kind")
+        ap.add_argument("out")
+        ap.add_argument("--definition", required=True)
+        ap.add_argument("--host", required=True)
+        ap.add_argument("--resource")
+        ap.add_argument("--pool")
+        ap.add_argument("--catalog-id")
+        ap.add_argument("--target")
+        ap.add_argument("--channels", type=int, default=1)
+        ap.add_argument("--compression", default="none")
+        ap.add_argument("--snapshot", choices=["true", "false"], default="true")
+        a = ap.parse_args()
+        write(a.out, job(a))
         return 0
     ap = argparse.ArgumentParser()
     ap.add_argument("kind", choices=["backup", "restore"])

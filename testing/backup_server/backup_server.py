@@ -44,6 +44,7 @@ import upload_file  # noqa: E402
 import catalog  # noqa: E402
 import pools  # noqa: E402
 import resources  # noqa: E402
+import dr_test  # noqa: E402
 
 
 def main():
@@ -73,7 +74,9 @@ def main():
     resources.register(peer, store)
     pool_store = pools.register(peer)
     catalog_store = catalog.register(peer, pool_store.dir_of)
-    control.register_state(peer, lambda: dict(pool_store.state(), sets=catalog_store.all_sets()))
+    dr_tests = dr_test.register(peer, catalog_store)
+    control.register_state(peer, lambda: dict(pool_store.state(), sets=catalog_store.all_sets(),
+                                               dr_contexts=dr_tests.state()))
     if args.records:
         with open(args.records) as f:
             store.load(json.load(f))

@@ -92,7 +92,8 @@ public:
   // Replaces the state list of a committed set (JSON array text).
   bool set_backup_set_state(const std::string& uuid, const std::string& json_array);
   // GET /_state: {"sets": [...committed, in order...], "pools", "merging",
-  // "merge_queries", "lanfree", "alerts"}. Null when the peer cannot be read.
+  // "merge_queries", "lanfree", "alerts", "dr_contexts" {DEFINITION: CONTEXT}}.
+  // Null when the peer cannot be read.
   json_spirit::Value state();
 
   std::vector<Request_Record> requests() const;

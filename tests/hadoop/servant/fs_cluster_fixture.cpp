@@ -1,5 +1,7 @@
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
 
+#include <gtest/gtest.h>
+
 namespace fs_test {
 
 namespace {
@@ -57,6 +59,37 @@ std::string fail_over_during(fakehdfs::Fake_Cluster& cluster, const std::string&
   f.error = 255;
   f.flip_to = to;
   return cluster.add_fault(f);
+}
+
+void seed_files(fakehdfs::Fake_Cluster& cluster, const std::vector<Seeded_File>& files)
+{
+  for (const Seeded_File& s : files) {
+    cluster.write_file(s.path, s.content);
+    fakehdfs::Attrs attrs;
+    attrs.owner = s.owner;
+    attrs.group = "staff";
+    attrs.permission = s.permission;
+    cluster.set_attrs(s.path, attrs);
+    cluster.set_times(s.path, s.mtime_ms, s.mtime_ms);
+  }
+}
+
+void expect_tree(const fakehdfs::Fake_Cluster& cluster, const std::string& target,
+                 const std::vector<Seeded_File>& files)
+{
+  for (const Seeded_File& s : files) {
+    std::string const path = target + s.path;
+    fakehdfs::Entry_Status st;
+    if (!cluster.status(path, st)) {
+      ADD_FAILURE() << path << " is missing";
+      continue;
+    }
+    EXPECT_TRUE(cluster.read_file(path) == s.content) << path;
+    EXPECT_EQ(st.owner, s.owner) << path;
+    EXPECT_EQ(st.group, "staff") << path;
+    EXPECT_EQ(st.permission, s.permission) << path;
+    EXPECT_EQ(st.mtime_ms, s.mtime_ms) << path;
+  }
 }
 
 }  // namespace fs_test

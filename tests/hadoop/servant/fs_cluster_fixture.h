@@ -5,8 +5,10 @@
 // over WebHDFS and JMX by the NameNode HTTP peer, and the cluster record
 // that requests carry for it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/json/value.h"
 #include "testing/fakehdfs/fake_cluster.h"
@@ -30,6 +32,23 @@ private:
   fakehdfs::Fake_Cluster cluster_;
   std::unique_ptr<fakehdfs::Namenode_Http_Peer> http_;
 };
+
+// A file of the cluster with group "staff", its owner, mode and both times
+// given.
+struct Seeded_File {
+  std::string path;
+  std::string content;
+  int permission;
+  std::string owner;
+  std::int64_t mtime_ms;
+};
+
+void seed_files(fakehdfs::Fake_Cluster& cluster, const std::vector<Seeded_File>& files);
+
+// Every file of `files` exists below `target` (`target` + its path) with
+// the same content, owner, group, mode and modification time.
+void expect_tree(const fakehdfs::Fake_Cluster& cluster, const std::string& target,
+                 const std::vector<Seeded_File>& files);
 
 // Fails the `op` ("read", "write") calls below `path` (everywhere when
 // empty) once `after_bytes` bytes went through, with the errno of a lost

@@ -23,27 +23,13 @@ namespace {
 // Whole seconds: the set keeps times in seconds.
 const std::int64_t T0_MS = 1700000000000;
 
-struct Seeded {
-  const char* path;
-  std::string content;
-  int permission;
-  const char* owner;
-  std::int64_t mtime_ms;
-};
+using Seeded = fs_test::Seeded_File;
 
 class Agent_Restore : public agent_e2e::Agent_Cluster {
 protected:
   void SetUp() override
   {
-    for (const Seeded& s : seeded_) {
-      fs_.cluster().write_file(s.path, s.content);
-      fakehdfs::Attrs attrs;
-      attrs.owner = s.owner;
-      attrs.group = "staff";
-      attrs.permission = s.permission;
-      fs_.cluster().set_attrs(s.path, attrs);
-      fs_.cluster().set_times(s.path, s.mtime_ms, s.mtime_ms);
-    }
+    fs_test::seed_files(fs_.cluster(), seeded_);
     Agent_Run backup = agent("hadoop.backup", backup_params(false, 1));
     ASSERT_EQ(backup.exit, 0) << backup.err;
     seq_ = backup.out.get_obj().at("metadata").get_obj().at(MTF::Metadata::SEQ).get_int64();

@@ -1,0 +1,128 @@
+// Restore jobs of the sets that backup jobs commit: `agent job` runs a
+// backup definition, then a restore definition naming the committed set
+// by catalog id or by pool and seq, against the backup-server peer, the
+// real servant and the fake cluster; the restored tree must equal the
+// source in content, owner, group, mode and modification time.
+#include <gtest/gtest.h>
+
+#include "tests/hadoop/job/backup_job_fixture.h"
+#include "tests/hadoop/servant/set_contents.h"
+
+using agent_test::Agent_Job_Run;
+using json_spirit::Object;
+using json_spirit::Value;
+using Seeded = fs_test::Seeded_File;
+
+namespace {
+
+const std::int64_t T0_MS = 1700000000000;
+
+class Restore_After_Backup_Job : public job_e2e::Backup_Job_Cluster {
+protected:
+  // Runs the backup definition `id` and returns the set it committed.
+  Object backup(const std::string& id, const std::string& subtype)
+  {
+    std::size_t const before = committed_sets().size();
+    Agent_Job_Run run_ = run({backup_definition(id, subtype, Object{{"channels", 2}})});
+    EXPECT_EQ(run_.exit, 0) << run_.err;
+    std::vector<Object> sets = committed_sets();
+    if (sets.size() != before + 1) {
+      ADD_FAILURE() << "the backup job committed no set";
+      return Object();
+    }
+    return sets.back();
+  }
+
+  Value restore_definition(const std::string& id, const Object& source, const std::string& location) const
+  {
+    return Value(Object{{"id", id},
+                        {"type", 2},
+                        {"host_id", host_id_},
+                        {"source", source},
+                        {"options", Object{{"location", location}, {"channels", 3}, {"existing", "overwrite"}}}});
+  }
+
+  static Object by_catalog_id(const Object& set)
+  {
+    return Object{{"name", "HDFS"}, {"catalog_id", std::to_string(set.at("catalog_id").get_int64())}};
+  }
+
+  Object by_pool_and_seq(const Object& set) const
+  {
+    return Object{{"name", "HDFS"},
+                  {"pool_uuid", pool_uuid_},
+                  {"seq", set.at("seq").get_int64()},
+                  {"backup_host_id", set.at("host_uuid").get_str()},
+                  {"backup_minor_resource_id", minor_resource_id_}};
+  }
+
+  // Runs the restore and expects it to succeed without alerts.
+  void restore(const std::string& id, const Object& source, const std::string& location)
+  {
+    Agent_Job_Run run_ = run({restore_definition(id, source, location)});
+    ASSERT_EQ(run_.exit, 0) << run_.err;
+    std::vector<std::string> const names = run_.names(id);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "success");
+    EXPECT_TRUE(job_e2e::alerts_of(run_, id).empty());
+  }
+
+  std::vector<Seeded> const tree_{
+      {"/data/a/one", servant_test::pattern(300000, 1), 0640, "alice", T0_MS},
+      {"/data/a/b/two", servant_test::pattern(5000, 2), 0600, "bob", T0_MS + 1000},
+      {"/data/a/zero", "", 0, "alice", T0_MS + 2000},
+      {"/data/c/three", servant_test::pattern(70000, 3), 0755, "carol", T0_MS + 3000},
+  };
+};
+
+TEST_F(Restore_After_Backup_Job, FullAndIncrementalSetsByCatalogIdAndByPoolAndSeq)
+{
+  fs_test::seed_files(fs_.cluster(), tree_);
+  Object const full = backup("b-chain", "full");
+  ASSERT_FALSE(full.empty());
+
+  std::vector<Seeded> const changed{
+      {"/data/a/b/two", servant_test::pattern(9000, 4), 0604, "dave", T0_MS + 5000},
+      {"/data/d/four", servant_test::pattern(1234, 5), 0660, "bob", T0_MS + 6000},
+  };
+  fs_test::seed_files(fs_.cluster(), changed);
+  Object const incr = backup("b-chain", "incremental");
+  ASSERT_FALSE(incr.empty());
+  EXPECT_EQ(incr.at("type").get_str(), "incremental");
+  std::vector<Seeded> const after{tree_[0], changed[0], tree_[2], tree_[3], changed[1]};
+
+  restore("r-full-id", by_catalog_id(full), "/r-full-id");
+  fs_test::expect_tree(fs_.cluster(), "/r-full-id", tree_);
+  restore("r-full-seq", by_pool_and_seq(full), "/r-full-seq");
+  fs_test::expect_tree(fs_.cluster(), "/r-full-seq", tree_);
+  restore("r-incr-id", by_catalog_id(incr), "/r-incr-id");
+  fs_test::expect_tree(fs_.cluster(), "/r-incr-id", after);
+  restore("r-incr-seq", by_pool_and_seq(incr), "/r-incr-seq");
+  fs_test::expect_tree(fs_.cluster(), "/r-incr-seq", after);
+}
+
+// A pool of each url form, merging when the restore starts: the restore
+// waits for an MTF pool's merge and reads every form.
+class Restore_After_Backup_Job_Forms : public Restore_After_Backup_Job,
+                                       public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Restore_After_Backup_Job_Forms, RestoreAfterAMerge)
+{
+  std::string const scheme = GetParam();
+  use_pool_scheme(scheme);
+  fs_test::seed_files(fs_.cluster(), tree_);
+  Object const full = backup("b-form", "full");
+  ASSERT_FALSE(full.empty());
+  ASSERT_TRUE(backupd_->set_merging(pool_uuid_, minor_resource_id_, 2));
+  std::int64_t const queries = backupd_->state().get_obj().at("merge_queries").get_int64();
+
+  restore("r-form", by_catalog_id(full), "/r-form");
+  fs_test::expect_tree(fs_.cluster(), "/r-form", tree_);
+  std::int64_t const asked = backupd_->state().get_obj().at("merge_queries").get_int64() - queries;
+  EXPECT_EQ(asked, scheme == "mtf" ? 3 : 0);
+  ASSERT_TRUE(backupd_->set_merging(pool_uuid_, minor_resource_id_, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Restore_After_Backup_Job_Forms, ::testing::Values("mtf", "v5t", "lanfree"));
+
+}  // namespace
