@@ -13,7 +13,11 @@ foreach(t IN LISTS TEST_TARGETS)
     add_dependencies(${t} starter fakehdfs)
   endif()
   if(t MATCHES "_e2e$")
-    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests/host/programs/agent/agent_runner.cpp)
+    target_sources(${t} PRIVATE
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/job/backup_job_fixture.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/set_contents.cpp
+      ${CMAKE_SOURCE_DIR}/tests/host/programs/agent/agent_runner.cpp)
+    target_link_libraries(${t} PRIVATE localfs_callbacks)
     add_dependencies(${t} agent)
   endif()
 endforeach()
