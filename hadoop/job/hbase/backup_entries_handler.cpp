@@ -134,24 +134,32 @@ bool Entries_Handler::collect_snapshot_param(Snapshot_Param& param) const
   return add_selected_tables(param);
 }
 
-bool Entries_Handler::exec_snapshot(const Snapshot_Param& param, Snapshot_Result& result)
+namespace {
+
+// Sends one export or replay request and loads its reply into `result`.
+template <class Param, class Result>
+bool exec_into(const char* method, const Param& param, const ACE_Log_Msg_Callback_var& log, const char* failure_format,
+               Result& result)
 {
   json_spirit::Value reply;
-  if (!job::call("hadoop.hbase.export.snapshot", param.dump(), reply, param_.job_.log_msg_callback(),
-                 "Failed to execute 'hadoop.hbase.export.snapshot' : %s.\n"))
+  if (!job::call(method, param.dump(), reply, log, failure_format))
     return false;
   LUMO_CHECK_JSON_OBJECT(reply, false);
   return result.load(reply);
 }
 
+}  // namespace
+
+bool Entries_Handler::exec_snapshot(const Snapshot_Param& param, Snapshot_Result& result)
+{
+  return exec_into("hadoop.hbase.export.snapshot", param, param_.job_.log_msg_callback(),
+                   "Failed to execute 'hadoop.hbase.export.snapshot' : %s.\n", result);
+}
+
 bool Entries_Handler::exec_replay_wal_log(const Replay_WAL_Log_Param& param, Replay_WAL_Log_Result& result)
 {
-  json_spirit::Value reply;
-  if (!job::call("hadoop.hbase.wal.replay", param.dump(), reply, param_.job_.log_msg_callback(),
-                 "Failed to execute 'hadoop.hbase.wal.replay' : %s.\n"))
-    return false;
-  LUMO_CHECK_JSON_OBJECT(reply, false);
-  return result.load(reply);
+  return exec_into("hadoop.hbase.wal.replay", param, param_.job_.log_msg_callback(),
+                   "Failed to execute 'hadoop.hbase.wal.replay' : %s.\n", result);
 }
 
 bool Entries_Handler::export_snapshot()

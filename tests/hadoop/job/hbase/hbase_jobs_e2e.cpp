@@ -4,6 +4,8 @@
 // backup-server peer's catalog.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -103,6 +105,22 @@ protected:
     return distinct;
   }
 
+  // Whether a restore left its temporary directory in the cluster's /tmp.
+  bool restore_dir_left()
+  {
+    DIR* d = ::opendir(fs_.cluster().local_path("/tmp").c_str());
+    bool left = false;
+    while (d != nullptr && !left) {
+      dirent* e = ::readdir(d);
+      if (e == nullptr)
+        break;
+      left = std::string(e->d_name).rfind("restore_", 0) == 0;
+    }
+    if (d != nullptr)
+      ::closedir(d);
+    return left;
+  }
+
   static test_peers::ZooKeeper_Fixture* zk_;
   test_peers::HBase_Peer hbase_;
   test_peers::HBase_Peer_Env hbase_env_;
@@ -148,6 +166,7 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
     EXPECT_EQ(cells(t.first), t.second) << t.first;
   EXPECT_TRUE(job_e2e::alerts_of(r, "hb-restore").empty());
   EXPECT_FALSE(r.logged("Failed to clear HDFS recovery files"));
+  EXPECT_FALSE(restore_dir_left());
 
   // Skip (8): the existing tables stay as they are.
   ASSERT_EQ(hbase_.shell("put 'ns1:t2', 'r5', 'cf:a', 'after'"), 0);
