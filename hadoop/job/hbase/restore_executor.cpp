@@ -218,8 +218,12 @@ bool Restore_Executor::table_phase(const std::string& temp_dir, const std::vecto
       }
       std::string const snapshot_dir = lumo::Path(temp_dir, t.snapshot_location_path).str();
       std::string target_table;
-      if (!handle_existing(t.hbase_namespace, t.tablename, entries, target, rename, target_table, &snapshot_dir))
+      Verdict const verdict =
+        handle_existing(t.hbase_namespace, t.tablename, entries, target, rename, target_table, &snapshot_dir);
+      if (verdict != RESTORE) {
+        result = result && verdict == SKIP;
         continue;
+      }
       if (!snapshot_restore(temp_dir, target_table, t)) {
         ACE_ERROR((LM_ERROR, "Failed to restore snapshot '%s' to HBase table '%s:%s' from backup_set.\n",
                    t.snapshot.c_str(), t.hbase_namespace.c_str(), target_table.c_str()));
@@ -234,7 +238,7 @@ bool Restore_Executor::table_phase(const std::string& temp_dir, const std::vecto
         continue;
       }
       std::string target_table;
-      if (!handle_existing(h.hbase_namespace, h.tablename, entries, target, rename, target_table, nullptr))
+      if (handle_existing(h.hbase_namespace, h.tablename, entries, target, rename, target_table, nullptr) != RESTORE)
         continue;
       if (!incr_hfile_restore(temp_dir, target_table, h)) {
         ACE_ERROR((LM_ERROR, "Failed to restore incr hfiles '%s' to HBase table '%s:%s' from backup_set.\n",
@@ -246,37 +250,38 @@ bool Restore_Executor::table_phase(const std::string& temp_dir, const std::vecto
   return result;
 }
 
-bool Restore_Executor::handle_existing(const std::string& hbase_namespace, const std::string& table,
-                                       const Entries_Handler& entries, const Target_Handler& target,
-                                       Rename_Handler& rename, std::string& target_table,
-                                       const std::string* snapshot_dir)
+Restore_Executor::Verdict Restore_Executor::handle_existing(const std::string& hbase_namespace,
+                                                           const std::string& table, const Entries_Handler& entries,
+                                                           const Target_Handler& target, Rename_Handler& rename,
+                                                           std::string& target_table,
+                                                           const std::string* snapshot_dir)
 {
   if (!entries.restorable(hbase_namespace, table)) {
     ACE_DEBUG((LM_DEBUG, "Skip table '%s:%s': not in job entries.\n", hbase_namespace.c_str(), table.c_str()));
-    return false;
+    return SKIP;
   }
   target_table = table;
   if (!target.exists(hbase_namespace, table))
-    return true;
+    return RESTORE;
   switch (opts_.existing_) {
     case MTF_FS::PCT_EXISTING_OVERWRITE:
       if (snapshot_dir == nullptr)
-        return true;
+        return RESTORE;
       // The table goes only once what replaces it is known to be there.
       if (!snapshot_present(*snapshot_dir, table) || !drop_table(hbase_namespace, table)) {
         ACE_ERROR((LM_ERROR, "Failed to drop HBase table '%s:%s' for overwriting.\n", hbase_namespace.c_str(),
                    table.c_str()));
-        return false;
+        return FAILED;
       }
-      return true;
+      return RESTORE;
     case MTF_FS::PCT_EXISTING_SKIP:
       ACE_DEBUG((LM_DEBUG, "Skip to restore HBase table '%s:%s'.\n", hbase_namespace.c_str(), table.c_str()));
-      return false;
+      return SKIP;
     default:
       rename.rename(table, target_table);
       ACE_DEBUG((LM_DEBUG, "Will rename HBase table '%s:%s' to '%s:%s'.\n", hbase_namespace.c_str(), table.c_str(),
                  hbase_namespace.c_str(), target_table.c_str()));
-      return true;
+      return RESTORE;
   }
 }
 

@@ -75,9 +75,13 @@ private:
                   const Entries_Handler& entries, const Target_Handler& target);
   bool table_phase(const std::string& temp_dir, const std::vector<HBase_Backup_Set>& sets,
                    const Entries_Handler& entries, const Target_Handler& target);
-  bool handle_existing(const std::string& hbase_namespace, const std::string& table, const Entries_Handler& entries,
-                       const Target_Handler& target, Rename_Handler& rename, std::string& target_table,
-                       const std::string* snapshot_dir);
+  // What the existing-table policy says of one item: restore it into
+  // `target_table`, leave it, or fail its table (an overwrite whose drop
+  // did not happen).
+  enum Verdict { RESTORE, SKIP, FAILED };
+  Verdict handle_existing(const std::string& hbase_namespace, const std::string& table,
+                          const Entries_Handler& entries, const Target_Handler& target, Rename_Handler& rename,
+                          std::string& target_table, const std::string* snapshot_dir);
   bool snapshot_present(const std::string& snapshot_dir, const std::string& snapshot);
   bool snapshot_restore(const std::string& temp_dir, const std::string& target_table,
                         const HBase_Backup_Set::Snapshot_Table& item);

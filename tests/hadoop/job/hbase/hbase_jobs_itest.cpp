@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -132,7 +133,7 @@ protected:
   // hands it over; `after_hdfs` runs after each HDFS restore.
   bool restore(const std::string& uuid, MTF_FS::PATH_CONVERTER_TYPE existing,
                const std::vector<Hadoop_Restore_Job_Source::Entry>& entries,
-               const std::function<void()>& after_hdfs = {})
+               const std::function<void(const Object&)>& after_hdfs = {})
   {
     Job_var job = make_job("def-restore-" + minor_resource_, JOB_DEFINITION_RESTORE, 0, sink_);
     Hadoop_Restore_Job_Options opts;
@@ -155,7 +156,7 @@ protected:
       Value reply;
       bool const ok = execute_hadoop_servant("hadoop.restore", p, reply, job->log_msg_callback());
       if (after_hdfs)
-        after_hdfs();
+        after_hdfs(p);
       return ok;
     };
     hbase::restore::Restore_Executor executor(*job->definition(), opts, src, cluster, hdfs, *job);
@@ -289,6 +290,21 @@ TEST_F(HBase_Jobs, PoliciesDecideWhatHappensToExistingTables)
   EXPECT_EQ(runs_of("drop 'ns1:t1'"), 1u);
   EXPECT_EQ(runs_of("ns1:t2"), 0u);
 
+  // A snapshot that did not arrive in the temporary directory: its table
+  // is not dropped, the restore fails.
+  ASSERT_EQ(hbase_->shell("put 'ns1:t1', 'r9', 'cf:a', 'later'"), 0);
+  std::set<std::string> const before = cells("ns1:t1");
+  hbase_->clear_invocations();
+  EXPECT_FALSE(restore(last, MTF_FS::PCT_EXISTING_OVERWRITE, {table_entry("/ns1/t1")}, [&](const Object& p) {
+    std::string const fetched = fs_.cluster().local_path(p.at("target_location").get_str() + "/tmp");
+    for (const auto& dir : std::filesystem::directory_iterator(fetched))
+      if (dir.path().filename().string().rfind("snapshot_job_", 0) == 0)
+        std::filesystem::remove_all(dir.path());
+  }));
+  EXPECT_EQ(runs_of("drop"), 0u);
+  EXPECT_EQ(cells("ns1:t1"), before);
+  EXPECT_TRUE(tmp_entries("restore_").empty());
+
   // Rename (10) in the namespace "default": snapshot and HFiles go to the
   // same new table; no namespace is created.
   hbase_->clear_invocations();
@@ -369,7 +385,7 @@ TEST_F(HBase_Jobs, FailedCleanUpsRaiseTheirAlertsAndKeepTheResult)
   ASSERT_EQ(set.type(), json_spirit::obj_type);
   empty_hbase();
   ASSERT_TRUE(restore(set.get_obj().at("uuid").get_str(), MTF_FS::PCT_EXISTING_RENAME, {namespace_entry("ns1")},
-                      [&] { fs_.cluster().set_state("nn1", "standby"); }));
+                      [&](const Object&) { fs_.cluster().set_state("nn1", "standby"); }));
   fs_.cluster().make_active("nn1");
   std::vector<std::string> const left = tmp_entries("restore_");
   ASSERT_EQ(left.size(), 1u);
