@@ -179,6 +179,18 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
   r = restore("hb-overwrite", last, "overwrite", Array{Object{{"table", "/ns1/t2"}}});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(cells("ns1:t2"), expected["ns1:t2"]);
+
+  // Rename (10) in the namespace "default": a new table beside the old.
+  r = restore("hb-rename", last, "rename", Array{Object{{"namespace", "default"}}});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  Object const state = hbase_.state();
+  std::string renamed;
+  for (const auto& t : state.at("tables").get_obj())
+    if (t.first.rfind("default:t0_", 0) == 0)
+      renamed = t.first.substr(8);
+  ASSERT_FALSE(renamed.empty());
+  EXPECT_EQ(cells(renamed), expected["t0"]);
+  EXPECT_FALSE(restore_dir_left());
 }
 
 TEST_F(HBase_Job, AFailedReplayRaisesItsAlertAndCommitsATrulyFullSet)
