@@ -27,6 +27,7 @@
 #include "hadoop/job/hadoop_backup_job_options.h"
 #include "hadoop/job/hadoop_backup_job_source.h"
 #include "hadoop/job/hive/hive_backup_entries_handler.h"
+#include "hadoop/job/hbase/hbase_backup_run.h"
 #include "hadoop/job/last_instance.h"
 #include "host/job/common_codes.h"
 #include "host/job/job_event_handler.h"
@@ -128,6 +129,9 @@ protected:
   json_spirit::Object cluster_info_;
   json_spirit::Object hadoop_env_;
   std::int64_t hbase_wal_ms_timestamp_ = 0;
+  // The HBase branch's handler and results; its export directories go
+  // when the executor does.
+  hbase::backup::Prepared_Run hbase_run_;
 
   // What one run of execute_i decided.
   Last_Instance_Info last_;

@@ -20,6 +20,9 @@ JSON-RPC methods:
       restore       {uuid}  the chain from its full set to it (array)
       backup_file   {set_uuid (or catalog id), database}  Hive dump files (array)
       snapshot_table {set_uuid, namespace, [tablename]}  HBase snapshots (array)
+      catalogs      {minor_resource_id, resource_id, [limit]}  the sets of that
+                    minor resource and resource, newest first, at most limit
+                    (array, possibly empty)
       A view with nothing to show is a JSON-RPC error (-32602).
 Control: PUT /_control/catalog/state/UUID {"state": [...]} replaces a set's
 state (committed sets are ["online"]).
@@ -192,7 +195,18 @@ class Catalog:
                              "snapshot_location_path": t.get("snapshot_location_path", ""),
                              "snapshot_create_time": t.get("snapshot_create_time", "")})
             return rows
+        if view == "catalogs":
+            return self.catalogs(module, p)
         raise invalid("no view %s of %s" % (view, module))
+
+    def catalogs(self, module, p):
+        limit = p.get("limit")
+        if limit is not None and (not isinstance(limit, int) or isinstance(limit, bool) or limit < 0):
+            raise invalid("limit must be a count")
+        found = [s for s in self.rows("module = ? AND minor_resource_id = ?", (module, str(p.get("minor_resource_id"))))
+                 if s.get("resource_uuid") == p.get("resource_id")]
+        found.reverse()
+        return found if limit is None else found[:limit]
 
 
 def register(peer, pool_dir_of):

@@ -199,8 +199,9 @@ TEST_F(Backup_Job, FailuresRaiseTheirAlertAndCommitNothing)
      "Failed to GET: /v5/r/hadoop/cluster"},
     {"a Hive source without a Hive service", backup_definition("def-hive", "full", Object(), "Hive"), [] {},
      AGENT_HADOOP_ERROR_FAILED_TO_REPL_DUMP_HIVE, "Failed to dump database by entries."},
-    {"an HBase source", backup_definition("def-hbase", "full", Object(), "HBase"), [] {},
-     AGENT_HADOOP_ERROR_FAILED_TO_GET_BACKUP_ENTRIES, "this build has no HBase backup"},
+    {"an HBase source without HBase service: no alert of its own", backup_definition("def-hbase", "full",
+                                                                                     Object(), "HBase"),
+     [] {}, 0, "Failed to get HBase info, resource_uuid = resource-1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,8 +211,10 @@ TEST_F(Backup_Job, FailuresRaiseTheirAlertAndCommitNothing)
     backupd_->clear_faults();
     EXPECT_EQ(r.exit, 1) << r.err;
     expect_outcome(r, id, "failure");
-    EXPECT_EQ(alerts_of(r, id), (std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE),
-                                                          alert_text(c.alert)}));
+    std::vector<std::string> expected{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE)};
+    if (c.alert != 0)
+      expected.push_back(alert_text(c.alert));
+    EXPECT_EQ(alerts_of(r, id), expected);
     EXPECT_TRUE(r.logged(c.logged)) << r.err;
   }
   EXPECT_TRUE(committed_sets().empty());

@@ -359,8 +359,8 @@ TEST_F(Restore_Job, FailuresRaiseTheirAlerts)
        "Failed to restore hbase: failed to get incarnation."},
       {"Hive set", by_catalog_id(full.catalog_id, "Hive"), "0x70000031c0000008", Value(),
        "this build restores no Hive data"},
-      {"HBase set", by_catalog_id(full.catalog_id, "HBase"), "0x70000031c0000008", Value(),
-       "this build restores no HBase data"},
+      {"HBase set of a cluster without HBase service: no alert", by_catalog_id(full.catalog_id, "HBase"), "",
+       Value(), "hbases is NULL"},
       {"a kind of no known name", by_catalog_id(full.catalog_id, "Ozone"), "0x70000031c0000008", Value(),
        "Restore source kind 'Ozone' is none of HDFS, file, Hive, HBase"},
   };

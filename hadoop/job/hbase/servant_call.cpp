@@ -1,0 +1,46 @@
+#include "hadoop/job/hbase/servant_call.h"
+
+#include <ace/Log_Msg.h>
+
+#include "hadoop/common/agent/servant_helpers.h"
+#include "hadoop/common/hbase/hbase_param.h"
+#include "host/json/json_text.h"
+
+namespace hbase {
+namespace job {
+
+bool call(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
+          const ACE_Log_Msg_Callback_var& log, const char* failure_format)
+{
+  if (execute_hadoop_servant(method, params, result, log))
+    return true;
+  JSON_Dump const text(result, false, JSON_Dump::SECRETS_MASKED);
+  ACE_ERROR((LM_ERROR, failure_format, text.c_str()));
+  return false;
+}
+
+bool call_for_success(const char* method, const json_spirit::Object& params, const ACE_Log_Msg_Callback_var& log,
+                      const char* failure_format)
+{
+  json_spirit::Value reply;
+  if (!call(method, params, reply, log, failure_format))
+    return false;
+  Base_Result result;
+  return result.load(reply) && result.success;
+}
+
+json_spirit::Object fs_params(const json_spirit::Object& cluster, const json_spirit::Object& env, const char* op,
+                              const std::string& path)
+{
+  return json_spirit::Object{{"cluster", cluster}, {"env", env}, {"op", op}, {"path", path}};
+}
+
+bool remove_hdfs_dir(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
+                     const ACE_Log_Msg_Callback_var& log)
+{
+  json_spirit::Value reply;
+  return execute_hadoop_servant("hadoop.fs", fs_params(cluster, env, "rm", path), reply, log);
+}
+
+}  // namespace job
+}  // namespace hbase

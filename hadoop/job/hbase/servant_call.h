@@ -1,0 +1,40 @@
+#ifndef HADOOP_JOB_HBASE_SERVANT_CALL_H
+#define HADOOP_JOB_HBASE_SERVANT_CALL_H
+
+// The job side's requests to the "hadoop" servant for HBase work: one
+// place that sends, logs a failure with what came back, and reads the
+// {"success": ...} replies of the HBase methods.
+
+#include <string>
+
+#include "host/json/value.h"
+#include "host/servant/log_msg_callback.h"
+
+namespace hbase {
+namespace job {
+
+// Sends `method` with `params`; the servant's log lines go to `log`. On
+// failure logs `failure_format` at error priority; a "%s" in it takes the
+// JSON text of what the call returned (an error reply's data).
+bool call(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
+          const ACE_Log_Msg_Callback_var& log, const char* failure_format);
+
+// As `call`, for methods that answer {"success": bool}: true only when the
+// call worked and the reply says success (a reply without it is a failure,
+// not logged again).
+bool call_for_success(const char* method, const json_spirit::Object& params, const ACE_Log_Msg_Callback_var& log,
+                      const char* failure_format);
+
+// {"cluster", "env", "op", "path"}: the params of a "hadoop.fs" request.
+json_spirit::Object fs_params(const json_spirit::Object& cluster, const json_spirit::Object& env,
+                              const char* op, const std::string& path);
+
+// "hadoop.fs" rm of `path` (recursive). False when the servant did not
+// remove it; not logged here (the caller names what the directory was).
+bool remove_hdfs_dir(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
+                     const ACE_Log_Msg_Callback_var& log);
+
+}  // namespace job
+}  // namespace hbase
+
+#endif
