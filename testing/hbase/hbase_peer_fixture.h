@@ -2,7 +2,9 @@
 #define TESTING_HBASE_HBASE_PEER_FIXTURE_H
 
 // A fake HBase installation for tests: a temporary HBASE_HOME whose
-// bin/hbase is the stand-in of hbase_peer.py, with conf/hbase-site.xml, the
+// bin/hbase is the stand-in of hbase_peer.py (a small client that forwards
+// each run to the peer kept resident for the fixture's life; the runs are
+// those of the script itself), with conf/hbase-site.xml, the
 // peer's state (namespaces default and hbase, the region servers given) and
 // the HDFS tree it works in (a fake HDFS cluster's tree/, or its own).
 //
@@ -23,6 +25,8 @@
 #include "tests/support/temp_dir.h"
 
 namespace test_peers {
+
+class Peer_Process;
 
 class HBase_Peer {
 public:
@@ -89,6 +93,7 @@ private:
 
   std::unique_ptr<test_support::Temp_Dir> dir_;
   std::unique_ptr<test_support::Temp_Dir> own_tree_;
+  std::unique_ptr<Peer_Process> resident_;
   std::string home_;
   std::string state_dir_;
   std::string tree_;
