@@ -11,7 +11,10 @@
 //              3 s after the previous pass; each table costing d + c0
 //   ideal_s    ceil(T / P) * (d + c0), a pool that starts every free slot
 //   c0_ms      one WALPlayer run of the stand-in with no delay, through the
-//              same process runner (the child's own cost, measured first)
+//              same process runner (the child's own cost), measured just
+//              before each case with that case's tables in the stand-in, so
+//              the machine's load then and the stand-in's state size are in
+//              the prediction rather than in the overhead
 //   ovh_ms/t   (wall - rule) / T: what orchestration adds per table
 //   skew_ms    last minus first start of the first min(T, P) tables (the
 //              stand-in's run log)
@@ -117,20 +120,18 @@ public:
   }
 
   // One WALPlayer run with no delay, through the shell client.
-  double child_cost()
+  double child_cost(int runs)
   {
-    make_tables(1);
     peer_.set_table_cost("*", 0);
     hbase::shell::Client const c(peer_.java_home(), peer_.hadoop_home(), peer_.home(), "", {}, 0);
     double const t0 = now_s();
-    int const runs = 10;
     for (int i = 0; i < runs; ++i)
       c.replay_wal_log("/hbase/WALs", "/bench/c0", "ns1", "t1", 1, 2, "local");
     return (now_s() - t0) / runs;
   }
 
   struct Run {
-    double wall = 0, cpu = 0, skew = 0, cancel_latency = -1;
+    double c0 = 0, wall = 0, cpu = 0, skew = 0, cancel_latency = -1;
     std::size_t replayed = 0, started_after_cancel = 0;
     bool success = false;
   };
@@ -139,6 +140,8 @@ public:
   Run replay(int tables, int parallel, double cost, double cancel_after = -1)
   {
     make_tables(tables);
+    Run r;
+    r.c0 = child_cost(5);
     peer_.set_table_cost("*", cost);
     peer_.clear_invocations();
     act_->state = JOB_STATE_RUNNING;
@@ -151,7 +154,6 @@ public:
              {"mapreduce_framework", "local"}, {"parallel", parallel}, {"items", items}};
     hbase::JSON_RPC_WAL_Replay_Handler h;
     test_support::Capture_Channel channel;
-    Run r;
     double cancel_time = 0;
     double const cpu0 = cpu_s();
     double const t0 = now_s();
@@ -232,17 +234,15 @@ int main(int argc, char** argv)
   }
 
   Bench bench;
-  double const c0 = bench.child_cost();
-  std::printf("c0 (one stand-in WALPlayer run, no delay): %.1f ms\n\n", c0 * 1000);
-  std::printf("| T | P | d (s) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | skew (ms) | cpu (ms) | "
-              "rss (MB) | ok |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| T | P | d (s) | c0 (ms) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | skew (ms) | "
+              "cpu (ms) | rss (MB) | ok |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Case& c : cases) {
     Bench::Run const r = bench.replay(c.tables, c.parallel, c.cost);
-    double const d = c.cost + c0;
+    double const d = c.cost + r.c0;
     double const rule = rule_prediction(c.tables, c.parallel, d);
     double const ideal = std::ceil(static_cast<double>(c.tables) / c.parallel) * d;
-    std::printf("| %d | %d | %.2f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | %.1f | %s |\n", c.tables, c.parallel,
-                c.cost, r.wall, rule, ideal, (r.wall - rule) / c.tables * 1000, r.skew * 1000, r.cpu * 1000,
+    std::printf("| %d | %d | %.2f | %.1f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | %.1f | %s |\n", c.tables,
+                c.parallel, c.cost, r.c0 * 1000, r.wall, rule, ideal, (r.wall - rule) / c.tables * 1000, r.skew * 1000, r.cpu * 1000,
                 rss_mb(), r.success && r.replayed == static_cast<std::size_t>(c.tables) ? "yes" : "NO");
     std::fflush(stdout);
   }
