@@ -171,6 +171,27 @@ bool HBase_Peer::exists(const std::string& hdfs_path) const
   return ::stat(local(hdfs_path).c_str(), &st) == 0;
 }
 
+std::vector<std::string> HBase_Peer::tables_with(const std::string& event) const
+{
+  std::vector<std::string> tables;
+  for (const json_spirit::Object& run : table_runs())
+    if (run.at("event") == json_spirit::Value(event))
+      tables.push_back(run.at("table").get_str());
+  return tables;
+}
+
+void HBase_Peer::create_tables(const std::string& ns, int n) const
+{
+  std::string statements = "create_namespace '" + ns + "';";
+  for (int i = 1; i <= n; ++i) {
+    std::string const t = "'" + ns + ":t" + std::to_string(i) + "'";
+    statements += "create " + t + ", 'cf'; put " + t + ", 'r1', 'cf:a', 'v', 1000;";
+  }
+  if (shell(statements) != 0)
+    throw std::runtime_error("cannot create the tables of " + ns);
+  clear_invocations();
+}
+
 void HBase_Peer::clear_invocations() const
 {
   ::unlink((state_dir_ + "/invocations.log").c_str());

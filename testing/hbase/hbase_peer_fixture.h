@@ -71,8 +71,15 @@ public:
   // ends: {"tool", "table" ("ns:t"), "event" ("start" or "end"), "t"
   // (seconds since the epoch)}, in the order they happened.
   std::vector<json_spirit::Object> table_runs() const;
+  // The tables whose run logged `event` ("start" or "end"), in log order.
+  std::vector<std::string> tables_with(const std::string& event) const;
   // Forgets both logs.
   void clear_invocations() const;
+
+  // Namespace `ns` with tables ns:t1 .. ns:tN, one cell each ('r1',
+  // 'cf:a', 'v' at 1000); then forgets the logs. Throws when the shell
+  // refuses.
+  void create_tables(const std::string& ns, int n) const;
 
   // What ExportSnapshot and WALPlayer runs of `table` ("ns:t", or "*" for
   // every table without its own entry) cost: a sleep of `delay_seconds`

@@ -61,16 +61,10 @@ protected:
     return runs;
   }
 
-  // Tables ns1:t1 .. ns1:tN, one cell each; the job's record says running.
+  // Tables ns1:t1 .. ns1:tN; the job's record says running.
   void make_tables(int n)
   {
-    std::string statements = "create_namespace 'ns1';";
-    for (int i = 1; i <= n; ++i) {
-      std::string const t = "'ns1:t" + std::to_string(i) + "'";
-      statements += "create " + t + ", 'cf'; put " + t + ", 'r1', 'cf:a', 'v', 1000;";
-    }
-    ASSERT_EQ(peer_.shell(statements), 0);
-    peer_.clear_invocations();
+    peer_.create_tables("ns1", n);
     ASSERT_EQ(act_.open(JOB, true, true, 0750), 0);
     act_->init();
     act_->state = JOB_STATE_RUNNING;
@@ -88,16 +82,6 @@ protected:
   }
 
   static std::string snapshot(const std::string& table) { return "ns1-" + table + "-kelvora-e2e"; }
-
-  // Tables ("ns:t") whose tool run logged `event`, in log order.
-  std::vector<std::string> tables_with(const char* event) const
-  {
-    std::vector<std::string> out;
-    for (const Object& run : peer_.table_runs())
-      if (run.at("event") == Value(event))
-        out.push_back(run.at("table").get_str());
-    return out;
-  }
 
   static constexpr const char* JOB = "def-hbase-e2e";
   static constexpr const char* EXPORT_DIR = "/backup/snapshot_job_1_J";
@@ -221,7 +205,7 @@ TEST_F(HBase_Agent, ExportRepliesTablesAsTheyFinishAndLeavesNoSnapshot)
     EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/" + snapshot(table))) << table;
   }
   EXPECT_NE(replied.front(), "ns1:t1");
-  std::vector<std::string> ended = tables_with("end");
+  std::vector<std::string> ended = peer_.tables_with("end");
   std::sort(ended.begin(), ended.end());
   std::sort(replied.begin(), replied.end());
   EXPECT_EQ(replied, ended);
@@ -263,11 +247,11 @@ TEST_F(HBase_Agent, ExportStopsStartingTablesOnceTheJobIsBeingCanceled)
   peer_.set_table_cost("*", 1.0);
   Agent_Run run;
   std::thread serving([&] { run = agent("hadoop.hbase.export.snapshot", export_params(5, 1)); });
-  for (int i = 0; i < 6000 && tables_with("start").size() < 2; ++i)
+  for (int i = 0; i < 6000 && peer_.tables_with("start").size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   act_->state = JOB_STATE_CANCELING;
   serving.join();
-  EXPECT_EQ(tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"})) << run.err;
+  EXPECT_EQ(peer_.tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"})) << run.err;
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.out.get_obj().at("success"), Value(false));
   EXPECT_EQ(run.out.get_obj().at("items").get_array().size(), 2u);
