@@ -10,7 +10,9 @@
 //              most one start per pass; a pass after every completion, else
 //              at the timed wait's deadline, the pass's wall-clock time in
 //              whole seconds plus 3 (so 2 to 3 s later); each table costing
-//              d + c0
+//              d + c0; from the first table's start in the stand-in's log,
+//              so what comes before it (parsing, opening the record,
+//              starting threads) counts as overhead
 //   ideal_s    ceil(T / P) * (d + c0), a pool that starts every free slot
 //   c0_ms      one WALPlayer run of the stand-in with no delay, through the
 //              same process runner (the child's own cost), measured just
@@ -172,7 +174,6 @@ public:
       });
     h.handle_object(channel.weak(), test_support::make_request("hadoop.hbase.wal.replay", Value(p)));
     double const t1 = now_s();
-    r.start = t0;
     if (canceler.joinable())
       canceler.join();
     r.wall = t1 - t0;
@@ -186,6 +187,9 @@ public:
       if (run.at("event") == Value("start"))
         starts.push_back(run.at("t").get_real());
     std::sort(starts.begin(), starts.end());
+    // The first pass, as near as the stand-in sees it: its whole second
+    // decides when every timed pass falls.
+    r.start = starts.empty() ? t0 : starts.front();
     std::size_t const first = std::min<std::size_t>(starts.size(), static_cast<std::size_t>(parallel));
     if (first > 1)
       r.skew = starts[first - 1] - starts[0];
