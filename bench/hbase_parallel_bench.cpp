@@ -2,16 +2,23 @@
 // this process with the real task scheduler and process runner over the
 // `hbase` stand-in, whose WALPlayer costs a set time per table.
 //
-//   hbase_parallel_bench [--quick | --full]
+//   hbase_parallel_bench [--quick | --full | --long]
 //
 // Per case (tables T, parallel P, task cost d):
 //   wall_s     handle_object from call to reply
 //   rule_s     what the scheduler's dispatch rule predicts: one owner, so at
 //              most one start per pass; a pass after every completion, else
-//              3 s after the previous pass; each table costing d + c0
+//              at the timed wait's deadline, the pass's wall-clock time in
+//              whole seconds plus 3 (so 2 to 3 s later); each table costing
+//              d + c0; from the first table's start in the stand-in's log,
+//              so what comes before it (parsing, opening the record,
+//              starting threads) counts as overhead
 //   ideal_s    ceil(T / P) * (d + c0), a pool that starts every free slot
 //   c0_ms      one WALPlayer run of the stand-in with no delay, through the
-//              same process runner (the child's own cost, measured first)
+//              same process runner (the child's own cost), measured just
+//              before each case with that case's tables in the stand-in, so
+//              the machine's load then and the stand-in's state size are in
+//              the prediction rather than in the overhead
 //   ovh_ms/t   (wall - rule) / T: what orchestration adds per table
 //   skew_ms    last minus first start of the first min(T, P) tables (the
 //              stand-in's run log)
@@ -25,7 +32,9 @@
 // {1, 8, 64} x P in {1, 2, 4, 8} and T = 512 at P = 8; d = 2 s with T in
 // {1, 8} x P in {1, 8}; d = 5 s with T in {1, 8} at P = 8. --full runs
 // T in {1, 8, 64, 512, 1024} x P in {1, 2, 4, 8} at 0.05 s and T in
-// {1, 8, 64} x P in {1, 2, 4, 8} at 2 s and 5 s (hours under this rule).
+// {1, 8, 64} x P in {1, 2, 4, 8} at 2 s and 5 s (about 40 minutes: one
+// owner makes short tasks run one after another); --long only the 2 s and
+// 5 s part of it.
 
 #include <ace/Log_Msg.h>
 
@@ -72,27 +81,29 @@ double rss_mb()
   return ru.ru_maxrss / 1024.0;
 }
 
-// The dispatch rule: a pass at 0; each pass starts one waiting table when a
-// worker is free; the next pass comes at the next completion or 3 s after
-// this pass, whichever is first.
-double rule_prediction(int tables, int parallel, double cost)
+// The dispatch rule from a first pass at `start` (seconds since the epoch):
+// each pass starts one waiting table when a worker is free; the next pass
+// comes at the next completion or at the whole second of this pass plus 3,
+// whichever is first. The time from the first pass to the last completion.
+double rule_prediction(int tables, int parallel, double cost, double start)
 {
   std::vector<double> running;  // end times
-  double t = 0;
+  double t = start;
   int waiting = tables;
   for (;;) {
     std::sort(running.begin(), running.end());
     while (!running.empty() && running.front() <= t + 1e-12)
       running.erase(running.begin());
     if (waiting == 0 && running.empty())
-      return t;
+      return t - start;
     if (waiting > 0 && static_cast<int>(running.size()) < parallel) {
       running.push_back(t + cost);
       --waiting;
     }
     std::sort(running.begin(), running.end());
-    double const next_completion = running.empty() ? t + 3 : running.front();
-    t = waiting > 0 ? std::min(next_completion, t + 3) : next_completion;
+    double const deadline = std::floor(t) + 3;
+    double const next_completion = running.empty() ? deadline : running.front();
+    t = waiting > 0 ? std::min(next_completion, deadline) : next_completion;
   }
 }
 
@@ -117,20 +128,18 @@ public:
   }
 
   // One WALPlayer run with no delay, through the shell client.
-  double child_cost()
+  double child_cost(int runs)
   {
-    make_tables(1);
     peer_.set_table_cost("*", 0);
     hbase::shell::Client const c(peer_.java_home(), peer_.hadoop_home(), peer_.home(), "", {}, 0);
     double const t0 = now_s();
-    int const runs = 10;
     for (int i = 0; i < runs; ++i)
       c.replay_wal_log("/hbase/WALs", "/bench/c0", "ns1", "t1", 1, 2, "local");
     return (now_s() - t0) / runs;
   }
 
   struct Run {
-    double wall = 0, cpu = 0, skew = 0, cancel_latency = -1;
+    double c0 = 0, start = 0, wall = 0, cpu = 0, skew = 0, cancel_latency = -1;
     std::size_t replayed = 0, started_after_cancel = 0;
     bool success = false;
   };
@@ -139,6 +148,8 @@ public:
   Run replay(int tables, int parallel, double cost, double cancel_after = -1)
   {
     make_tables(tables);
+    Run r;
+    r.c0 = child_cost(5);
     peer_.set_table_cost("*", cost);
     peer_.clear_invocations();
     act_->state = JOB_STATE_RUNNING;
@@ -151,7 +162,6 @@ public:
              {"mapreduce_framework", "local"}, {"parallel", parallel}, {"items", items}};
     hbase::JSON_RPC_WAL_Replay_Handler h;
     test_support::Capture_Channel channel;
-    Run r;
     double cancel_time = 0;
     double const cpu0 = cpu_s();
     double const t0 = now_s();
@@ -177,6 +187,9 @@ public:
       if (run.at("event") == Value("start"))
         starts.push_back(run.at("t").get_real());
     std::sort(starts.begin(), starts.end());
+    // The first pass, as near as the stand-in sees it: its whole second
+    // decides when every timed pass falls.
+    r.start = starts.empty() ? t0 : starts.front();
     std::size_t const first = std::min<std::size_t>(starts.size(), static_cast<std::size_t>(parallel));
     if (first > 1)
       r.skew = starts[first - 1] - starts[0];
@@ -207,13 +220,13 @@ struct Case {
 
 int main(int argc, char** argv)
 {
-  bool const full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
+  std::string const mode = argc > 1 ? argv[1] : "--quick";
   ACE_LOG_MSG->priority_mask(LM_ERROR | LM_CRITICAL | LM_ALERT | LM_EMERGENCY, ACE_Log_Msg::PROCESS);
   std::vector<Case> cases;
   std::vector<int> const all_p = {1, 2, 4, 8};
-  if (full) {
+  if (mode == "--full" || mode == "--long") {
     for (int t : {1, 8, 64, 512, 1024})
-      for (int p : all_p)
+      for (int p : mode == "--full" ? all_p : std::vector<int>())
         cases.push_back({t, p, 0.05});
     for (double d : {2.0, 5.0})
       for (int t : {1, 8, 64})
@@ -232,17 +245,15 @@ int main(int argc, char** argv)
   }
 
   Bench bench;
-  double const c0 = bench.child_cost();
-  std::printf("c0 (one stand-in WALPlayer run, no delay): %.1f ms\n\n", c0 * 1000);
-  std::printf("| T | P | d (s) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | skew (ms) | cpu (ms) | "
-              "rss (MB) | ok |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| T | P | d (s) | c0 (ms) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | skew (ms) | "
+              "cpu (ms) | rss (MB) | ok |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Case& c : cases) {
     Bench::Run const r = bench.replay(c.tables, c.parallel, c.cost);
-    double const d = c.cost + c0;
-    double const rule = rule_prediction(c.tables, c.parallel, d);
+    double const d = c.cost + r.c0;
+    double const rule = rule_prediction(c.tables, c.parallel, d, r.start);
     double const ideal = std::ceil(static_cast<double>(c.tables) / c.parallel) * d;
-    std::printf("| %d | %d | %.2f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | %.1f | %s |\n", c.tables, c.parallel,
-                c.cost, r.wall, rule, ideal, (r.wall - rule) / c.tables * 1000, r.skew * 1000, r.cpu * 1000,
+    std::printf("| %d | %d | %.2f | %.1f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | %.1f | %s |\n", c.tables,
+                c.parallel, c.cost, r.c0 * 1000, r.wall, rule, ideal, (r.wall - rule) / c.tables * 1000, r.skew * 1000, r.cpu * 1000,
                 rss_mb(), r.success && r.replayed == static_cast<std::size_t>(c.tables) ? "yes" : "NO");
     std::fflush(stdout);
   }

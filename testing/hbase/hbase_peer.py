@@ -23,14 +23,20 @@ HDFS tree: /hbase/WALs/<server>/<server with %2C>.<ms> (active WAL, JSON
 lines), /hbase/oldWALs/ (rolled), /hbase/.hbase-snapshot/<name>/ (a
 snapshot: .snapshotinfo and data.manifest, frozen cells).
 """
+import array
 import fcntl
 import json
 import os
 import pwd
 import re
+import select
 import shutil
+import socket
+import struct
 import sys
+import threading
 import time
+import traceback
 
 BANNER = [
     "HBase Shell",
@@ -111,7 +117,7 @@ class Peer:
         return f
 
     def log_invocation(self, stdin_text):
-        entry = {"argv": sys.argv[1:], "env": dict(os.environ), "stdin": stdin_text}
+        entry = {"argv": run_argv()[1:], "env": dict(run_env()), "stdin": stdin_text}
         with open(os.path.join(self.state_dir, "invocations.log"), "a") as f:
             f.write(json.dumps(entry, sort_keys=True) + "\n")
 
@@ -183,7 +189,7 @@ class Peer:
         if umask is None:
             return
         mask = int(umask, 8)
-        owner = os.environ.get("HADOOP_USER_NAME") or pwd.getpwuid(os.getuid()).pw_name
+        owner = run_env().get("HADOOP_USER_NAME") or pwd.getpwuid(os.getuid()).pw_name
         self.set_attrs(hdfs_path, owner, None, "%o" % (0o777 & ~mask), "%o" % (0o666 & ~mask))
 
     # ------------------------------------------------------------- tables
@@ -701,7 +707,7 @@ def run_table_tool(home, key, tool, args):
         note_run(state_dir, key, table, "start")
     cost = table_cost(state_dir, table) if table is not None else {}
     try:
-        time.sleep(float(cost.get("delay", 0)))
+        spend(float(cost.get("delay", 0)))
         peer = Peer(home)
         peer.log_invocation("")
         sys.stderr.write("SLF4J: Class path contains multiple SLF4J bindings.\n")
@@ -723,9 +729,8 @@ def run_table_tool(home, key, tool, args):
             note_run(state_dir, key, table, "end")
 
 
-def main():
-    home = os.environ.get("HBASE_HOME") or os.path.dirname(os.path.dirname(os.path.abspath(sys.argv[0])))
-    args = sys.argv[1:]
+def main(home):
+    args = run_argv()[1:]
     if args[:1] and args[0] in TOOLS:
         key, tool = TOOLS[args[0]]
         return run_table_tool(home, key, tool, args[1:])
@@ -751,5 +756,130 @@ def main():
     return 1
 
 
+# ------------------------------------------------------- resident mode
+# Starting Python (or even forking it) costs far more than a run itself, so
+# a test keeps one resident peer (`hbase_peer.py --serve SOCKET`) and
+# installs the small client of hbase_peer_client.cpp as bin/hbase. The
+# client sends one request on the unix socket: a native uint32 byte count,
+# then NUL-terminated texts (the installation's home as the client found it,
+# argc, the arguments, envc, NAME=value entries), with its standard input,
+# output and error passed as descriptors. The peer runs the request on a
+# thread of its own, exactly as a run of this program with those streams,
+# arguments and environment, and answers with the exit status (native
+# int32). Runs meet only through the state files and their lock, as
+# separate processes would.
+RUN = threading.local()  # a forwarded run's streams, argv, env and client
+
+
+def run_argv():
+    return getattr(RUN, "argv", sys.argv)
+
+
+def run_env():
+    return getattr(RUN, "env", os.environ)
+
+
+class Routed:
+    """sys.stdin, sys.stdout or sys.stderr of the resident peer: each run's
+    thread reads and writes its own client's stream."""
+
+    def __init__(self, name, own):
+        self._name = name
+        self._own = own
+
+    def __getattr__(self, attr):
+        return getattr(getattr(RUN, self._name, self._own), attr)
+
+
+def spend(seconds):
+    """A run's cost. A forwarded run ends early, as a tool whose launcher
+    was killed, once its client has gone."""
+    client = getattr(RUN, "client", None)
+    if client is None:
+        time.sleep(seconds)
+        return
+    gone, _, _ = select.select([client], [], [], seconds)
+    if gone:
+        sys.exit(143)
+
+
+def receive_request(conn):
+    data, ancdata, _, _ = conn.recvmsg(65536, socket.CMSG_SPACE(3 * array.array("i").itemsize))
+    fds = array.array("i")
+    for level, kind, payload in ancdata:
+        if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
+            fds.frombytes(payload[:len(payload) - len(payload) % fds.itemsize])
+    fds = list(fds)
+    try:
+        if len(fds) != 3 or len(data) < 4:
+            raise ValueError("a request needs three descriptors")
+        size = struct.unpack("=I", data[:4])[0]
+        data = data[4:]
+        while len(data) < size:
+            more = conn.recv(size - len(data))
+            if not more:
+                raise ValueError("short request")
+            data += more
+        texts = [t.decode("utf-8", "surrogateescape") for t in data.split(b"\0")[:-1]]
+        home, argc = texts[0], int(texts[1])
+        argv, rest = texts[2:2 + argc], texts[2 + argc:]
+        env = dict(e.split("=", 1) for e in rest[1:1 + int(rest[0])] if "=" in e)
+        return home, argv, env, fds
+    except (ValueError, IndexError, OSError):
+        for fd in fds:
+            os.close(fd)
+        raise
+
+
+def run_forwarded(conn, home, argv, env, fds):
+    """One run on its own thread, with the client's streams."""
+    RUN.stdin = open(fds[0], "r", errors="surrogateescape")
+    RUN.stdout = open(fds[1], "w")
+    RUN.stderr = open(fds[2], "w", buffering=1, errors="backslashreplace")
+    RUN.argv, RUN.env, RUN.client = argv, env, conn
+    code = 1
+    try:
+        code = main(home)
+    except SystemExit as e:
+        code = e.code if isinstance(e.code, int) else 1
+    except BaseException:  # a crash reads as Python's own
+        traceback.print_exc()
+        code = 1
+    for stream in (RUN.stdout, RUN.stderr, RUN.stdin):
+        try:
+            stream.close()
+        except OSError:
+            pass
+    try:
+        conn.sendall(struct.pack("=i", code))
+    except OSError:
+        pass
+    conn.close()
+
+
+def serve(path):
+    sys.stdin = Routed("stdin", sys.stdin)
+    sys.stdout = Routed("stdout", sys.stdout)
+    sys.stderr = Routed("stderr", sys.stderr)
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    if os.path.exists(path):
+        os.unlink(path)
+    server.bind(path)
+    server.listen(256)
+    print("ready", flush=True)
+    while True:
+        conn, _ = server.accept()
+        try:
+            request = receive_request(conn)
+        except (OSError, ValueError, IndexError) as e:
+            sys.stderr.write("hbase peer: refused a request: %s\n" % e)
+            conn.close()
+            continue
+        threading.Thread(target=run_forwarded, args=(conn,) + request, daemon=True).start()
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    if sys.argv[1:2] == ["--serve"] and len(sys.argv) == 3:
+        sys.exit(serve(sys.argv[2]))
+    sys.exit(main(os.environ.get("HBASE_HOME") or
+                  os.path.dirname(os.path.dirname(os.path.abspath(sys.argv[0])))))

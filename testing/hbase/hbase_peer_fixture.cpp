@@ -56,7 +56,7 @@ HBase_Peer::HBase_Peer(const Options& o) : dir_(new test_support::Temp_Dir())
     if (mkdir_p(d, 0755) != 0)
       throw std::runtime_error("cannot make " + d);
   }
-  if (::symlink(HBASE_PEER_SCRIPT, (home_ + "/bin/hbase").c_str()) != 0)
+  if (::symlink(HBASE_PEER_CLIENT, (home_ + "/bin/hbase").c_str()) != 0)
     throw std::runtime_error("cannot link bin/hbase");
 
   json_spirit::Object conf{{"state_dir", state_dir_}, {"hdfs_tree", tree_}, {"znode_parent", "/hbase"},
@@ -82,6 +82,12 @@ HBase_Peer::HBase_Peer(const Options& o) : dir_(new test_support::Temp_Dir())
     site.emplace_back("hbase.zookeeper.quorum", quorum);
   write_site(site);
 
+  resident_.reset(new Peer_Process());
+  std::string ready;
+  if (!resident_->start({"/usr/bin/python3", HBASE_PEER_SCRIPT, "--serve", home_ + "/peer.sock"}) ||
+      !resident_->read_line(ready, 30000) || ready != "ready")
+    throw std::runtime_error("the resident hbase peer does not start");
+
   // Region servers start with an active WAL; the ZooKeeper mirror is made
   // by this first run.
   std::string statements;
@@ -101,7 +107,7 @@ HBase_Peer::HBase_Peer(const Options& o) : dir_(new test_support::Temp_Dir())
   clear_invocations();
 }
 
-HBase_Peer::~HBase_Peer() = default;
+HBase_Peer::~HBase_Peer() = default;  // stops the resident peer first
 
 void HBase_Peer::write_site(const std::vector<std::pair<std::string, std::string>>& properties) const
 {
@@ -163,6 +169,27 @@ bool HBase_Peer::exists(const std::string& hdfs_path) const
 {
   struct stat st;
   return ::stat(local(hdfs_path).c_str(), &st) == 0;
+}
+
+std::vector<std::string> HBase_Peer::tables_with(const std::string& event) const
+{
+  std::vector<std::string> tables;
+  for (const json_spirit::Object& run : table_runs())
+    if (run.at("event") == json_spirit::Value(event))
+      tables.push_back(run.at("table").get_str());
+  return tables;
+}
+
+void HBase_Peer::create_tables(const std::string& ns, int n) const
+{
+  std::string statements = "create_namespace '" + ns + "';";
+  for (int i = 1; i <= n; ++i) {
+    std::string const t = "'" + ns + ":t" + std::to_string(i) + "'";
+    statements += "create " + t + ", 'cf'; put " + t + ", 'r1', 'cf:a', 'v', 1000;";
+  }
+  if (shell(statements) != 0)
+    throw std::runtime_error("cannot create the tables of " + ns);
+  clear_invocations();
 }
 
 void HBase_Peer::clear_invocations() const

@@ -2,7 +2,9 @@
 #define TESTING_HBASE_HBASE_PEER_FIXTURE_H
 
 // A fake HBase installation for tests: a temporary HBASE_HOME whose
-// bin/hbase is the stand-in of hbase_peer.py, with conf/hbase-site.xml, the
+// bin/hbase is the stand-in of hbase_peer.py (a small client that forwards
+// each run to the peer kept resident for the fixture's life; the runs are
+// those of the script itself), with conf/hbase-site.xml, the
 // peer's state (namespaces default and hbase, the region servers given) and
 // the HDFS tree it works in (a fake HDFS cluster's tree/, or its own).
 //
@@ -23,6 +25,8 @@
 #include "tests/support/temp_dir.h"
 
 namespace test_peers {
+
+class Peer_Process;
 
 class HBase_Peer {
 public:
@@ -67,8 +71,15 @@ public:
   // ends: {"tool", "table" ("ns:t"), "event" ("start" or "end"), "t"
   // (seconds since the epoch)}, in the order they happened.
   std::vector<json_spirit::Object> table_runs() const;
+  // The tables whose run logged `event` ("start" or "end"), in log order.
+  std::vector<std::string> tables_with(const std::string& event) const;
   // Forgets both logs.
   void clear_invocations() const;
+
+  // Namespace `ns` with tables ns:t1 .. ns:tN, one cell each ('r1',
+  // 'cf:a', 'v' at 1000); then forgets the logs. Throws when the shell
+  // refuses.
+  void create_tables(const std::string& ns, int n) const;
 
   // What ExportSnapshot and WALPlayer runs of `table` ("ns:t", or "*" for
   // every table without its own entry) cost: a sleep of `delay_seconds`
@@ -89,6 +100,7 @@ private:
 
   std::unique_ptr<test_support::Temp_Dir> dir_;
   std::unique_ptr<test_support::Temp_Dir> own_tree_;
+  std::unique_ptr<Peer_Process> resident_;
   std::string home_;
   std::string state_dir_;
   std::string tree_;

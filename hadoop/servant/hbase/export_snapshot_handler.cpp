@@ -50,21 +50,10 @@ int JSON_RPC_Export_Snapshot_Handler::handle_object(JSON_RPC_Channel_ptr sender,
                     "Failed to get params"))
     return frame.status();
   // Checked once here rather than after every table's snapshot was taken.
-  if (!shell::is_tool_path(param_.export_snapshot_dir_path)) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Refused export directory '%s'.\n"),
-               shell::printable(param_.export_snapshot_dir_path).c_str()));
+  if (!tool_path_ok("export directory", param_.export_snapshot_dir_path))
     return frame.fail(JSON_RPC_INVALID_PARAMS, "Invalid export_snapshot_dir_path");
-  }
-  Job_Watch watch;
-  if (!watch.open(frame, param_.job_def_id))
-    return frame.status();
-  result_.items.reserve(param_.items.size());
-  if (!run_parallel<Snapshot_Param::Item>(frame, param_.items, param_.job_def_id, param_.parallel, watch,
-                                          EXPORT_TEXTS,
-                                          [this](const Snapshot_Param::Item& i) { return handle_snapshot_item(i); }))
-    return frame.status();
-  result_.success = result_.items.size() == param_.items.size();
-  return frame.reply(result_.dump());
+  return run_items_and_reply(frame, param_, result_, EXPORT_TEXTS,
+                             [this](const Snapshot_Param::Item& i) { return handle_snapshot_item(i); });
 }
 
 Task_Base::Error JSON_RPC_Export_Snapshot_Handler::handle_snapshot_item(const Snapshot_Param::Item& item)

@@ -15,6 +15,14 @@ bool is_job_def_id(const std::string& id)
   });
 }
 
+bool tool_path_ok(const char* what, const std::string& path)
+{
+  if (shell::is_tool_path(path))
+    return true;
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Refused %s '%s'.\n"), what, shell::printable(path).c_str()));
+  return false;
+}
+
 bool Job_Watch::open(Request_Frame& frame, const std::string& job_def_id)
 {
   if (!is_job_def_id(job_def_id)) {

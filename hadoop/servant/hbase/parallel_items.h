@@ -4,8 +4,8 @@
 // The common run of the HBase requests that work table by table on several
 // threads (snapshot export, WAL replay): the requesting job's activity
 // record, read to stop handing out tables once the job is being cancelled,
-// and the task scheduler that runs one task per table on max(1, parallel)
-// workers, all tables queued before the first starts.
+// the task scheduler that runs one task per table on max(1, parallel)
+// workers, all tables queued before the first starts, and the reply.
 //
 // Every refusal is answered: a request that names more tables than one
 // scheduler admits, or a job id that is not a plain name, gets -32602; a
@@ -49,6 +49,10 @@ public:
 private:
   Job_Activity_Handle act_;
 };
+
+// False (logged, naming the path as `what`) for a directory a tool must not
+// be given: the request is then refused.
+bool tool_path_ok(const char* what, const std::string& path);
 
 // The texts of one kind of parallel request.
 struct Parallel_Texts {
@@ -100,6 +104,25 @@ bool run_parallel(Request_Frame& frame, const std::vector<Item>& items, const st
     return frame.refuse(JSON_RPC_INTERNAL_ERROR, "Failed to wait for scheduler to finish");
   }
   return true;
+}
+
+// A loaded and checked request to its end: the job's record opened by
+// `param.job_def_id`, `work` run over `param.items` (run_parallel), then
+// `result` as the reply, its "success" true only when every item reached
+// its `items` (tables that failed or never started did not). What the
+// handler returns.
+template <class Param, class Result>
+int run_items_and_reply(Request_Frame& frame, const Param& param, Result& result, const Parallel_Texts& texts,
+                        const std::function<Task_Base::Error(const typename Param::Item&)>& work)
+{
+  Job_Watch watch;
+  if (!watch.open(frame, param.job_def_id))
+    return frame.status();
+  result.items.reserve(param.items.size());
+  if (!run_parallel(frame, param.items, param.job_def_id, param.parallel, watch, texts, work))
+    return frame.status();
+  result.success = result.items.size() == param.items.size();
+  return frame.reply(result.dump());
 }
 
 }  // namespace hbase

@@ -14,15 +14,6 @@ namespace {
 const Parallel_Texts REPLAY_TEXTS = {"wal_replay", "Failed to enqueue task of replay WAL log for HBase table '%s:%s'.\n",
                                      "Activating %d thread(s) to replay WAL logs, chunk(s) count = %Q.\n"};
 
-// False (logged) for a directory a tool must not be given.
-bool path_ok(const char* what, const std::string& path)
-{
-  if (shell::is_tool_path(path))
-    return true;
-  ACE_ERROR((LM_ERROR, ACE_TEXT("Refused %s '%s'.\n"), what, shell::printable(path).c_str()));
-  return false;
-}
-
 // False (logged) for an item whose window bound is not a time.
 bool window_ok(const Replay_WAL_Log_Param::Item& item)
 {
@@ -44,21 +35,14 @@ int JSON_RPC_WAL_Replay_Handler::handle_object(JSON_RPC_Channel_ptr sender, JSON
   if (!open_request(frame, sender, obj, PARAMS_MUST_BE_OBJECT, wal_param_, "Failed to load params.\n",
                     "Failed to load params"))
     return frame.status();
-  if (!path_ok("WAL directory", wal_param_.wal_log_dir_path) || !path_ok("HFile directory", wal_param_.export_dir_path))
+  if (!tool_path_ok("WAL directory", wal_param_.wal_log_dir_path) ||
+      !tool_path_ok("HFile directory", wal_param_.export_dir_path))
     return frame.fail(JSON_RPC_INVALID_PARAMS, "Invalid WAL or export directory");
   for (const Replay_WAL_Log_Param::Item& item : wal_param_.items)
     if (!window_ok(item))
       return frame.fail(JSON_RPC_INVALID_PARAMS, "Invalid WAL time window");
-  Job_Watch watch;
-  if (!watch.open(frame, wal_param_.job_def_id))
-    return frame.status();
-  wal_result_.items.reserve(wal_param_.items.size());
-  if (!run_parallel<Replay_WAL_Log_Param::Item>(frame, wal_param_.items, wal_param_.job_def_id, wal_param_.parallel,
-                                                watch, REPLAY_TEXTS,
-                                                [this](const Replay_WAL_Log_Param::Item& i) { return handle_item(i); }))
-    return frame.status();
-  wal_result_.success = wal_result_.items.size() == wal_param_.items.size();
-  return frame.reply(wal_result_.dump());
+  return run_items_and_reply(frame, wal_param_, wal_result_, REPLAY_TEXTS,
+                             [this](const Replay_WAL_Log_Param::Item& i) { return handle_item(i); });
 }
 
 Task_Base::Error JSON_RPC_WAL_Replay_Handler::handle_item(const Replay_WAL_Log_Param::Item& item)

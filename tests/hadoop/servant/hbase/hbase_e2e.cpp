@@ -1,11 +1,17 @@
 // The HBase methods through `agent servant` → `starter` (with the shipped
 // svc.conf) → libhadoop.so, against the `hbase` stand-in over a fake HDFS
 // cluster's tree and a real ZooKeeper server: each method's reply or error,
-// and what the peer holds afterwards.
+// and what the peer holds afterwards. The parallel export and replay read
+// the job's activity record that this process writes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "hadoop/hbase_client/shell_client.h"
+#include "host/job/job_activity.h"
 #include "testing/fakehdfs/fake_cluster.h"
 #include "testing/hbase/hbase_peer_fixture.h"
 #include "testing/zookeeper/zookeeper_fixture.h"
@@ -55,12 +61,38 @@ protected:
     return runs;
   }
 
+  // Tables ns1:t1 .. ns1:tN; the job's record says running.
+  void make_tables(int n)
+  {
+    peer_.create_tables("ns1", n);
+    ASSERT_EQ(act_.open(JOB, true, true, 0750), 0);
+    act_->init();
+    act_->state = JOB_STATE_RUNNING;
+  }
+
+  static Object export_params(int n, int parallel)
+  {
+    Array items;
+    for (int i = 1; i <= n; ++i) {
+      std::string const t = "t" + std::to_string(i);
+      items.push_back(Object{{"namespace", "ns1"}, {"table", t}, {"snapshot", snapshot(t)}});
+    }
+    return Object{{"job_def_id", JOB}, {"mapreduce_framework", "local"}, {"parallel", parallel},
+                  {"export_snapshot_dir_path", EXPORT_DIR}, {"items", items}};
+  }
+
+  static std::string snapshot(const std::string& table) { return "ns1-" + table + "-kelvora-e2e"; }
+
+  static constexpr const char* JOB = "def-hbase-e2e";
+  static constexpr const char* EXPORT_DIR = "/backup/snapshot_job_1_J";
+
   test_support::Servant_Root root_;
   fakehdfs::Fake_Cluster cluster_;
   test_peers::HBase_Peer peer_;
   test_support::Scoped_Env home_;
   test_support::Scoped_Env java_;
   test_support::Scoped_Env hadoop_;
+  Job_Activity_Handle act_;
 };
 
 TEST_F(HBase_Agent, ListingReadsZooKeeperAndFallsBackToTheShell)
@@ -147,6 +179,84 @@ TEST_F(HBase_Agent, TheRestoreRoadChangesThePeer)
   run = agent("hadoop.hbase.create.namespace", Object{{"namespaces", Array{"ns4'; exit"}}});
   EXPECT_TRUE(run.logged("answered error -32602 'Failed to create HBase namespace'")) << run.err;
   EXPECT_TRUE(peer_.invocations().empty());
+}
+
+TEST_F(HBase_Agent, ExportRepliesTablesAsTheyFinishAndLeavesNoSnapshot)
+{
+  make_tables(5);
+  // One owner: the second table starts only at the timed pass, 3 s in, so
+  // t1 (asked for first) is still exporting when the others finish.
+  peer_.set_table_cost("ns1:t1", 4.0);
+  Agent_Run run = agent("hadoop.hbase.export.snapshot", export_params(5, 2));
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out.get_obj().at("success"), Value(true)) << run.err;
+  const Array& items = run.out.get_obj().at("items").get_array();
+  ASSERT_EQ(items.size(), 5u);
+  std::vector<std::string> replied;
+  for (const Value& item : items) {
+    const Object& o = item.get_obj();
+    std::string const table = o.at("table").get_str();
+    replied.push_back("ns1:" + table);
+    EXPECT_EQ(o.at("export_hdfs_path"), Value(std::string(EXPORT_DIR) + "/" + snapshot(table)));
+    EXPECT_FALSE(cluster_.read_file(o.at("export_hdfs_path").get_str() + "/.hbase-snapshot/" + snapshot(table) +
+                                    "/data.manifest")
+                   .empty())
+      << table;
+    EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/" + snapshot(table))) << table;
+  }
+  EXPECT_NE(replied.front(), "ns1:t1");
+  std::vector<std::string> ended = peer_.tables_with("end");
+  std::sort(ended.begin(), ended.end());
+  std::sort(replied.begin(), replied.end());
+  EXPECT_EQ(replied, ended);
+  EXPECT_TRUE(run.logged("Activating 2 thread(s) to create and export snapshots, count = 5.")) << run.err;
+}
+
+TEST_F(HBase_Agent, ReplayNamesTheFailedTable)
+{
+  make_tables(3);
+  peer_.set_table_cost("ns1:t2", 0, "injected replay failure");
+  Array items;
+  for (const char* t : {"t1", "t2", "t3"})
+    items.push_back(Object{{"hbase_namespace", "ns1"}, {"table", t}, {"wal_start_ms_timestamp", 500},
+                           {"wal_end_ms_timestamp", 2000}});
+  Agent_Run run = agent("hadoop.hbase.wal.replay",
+                        Object{{"job_def_id", JOB}, {"mapreduce_framework", "yarn"}, {"parallel", 2},
+                               {"wal_log_dir_path", "/hbase/WALs"}, {"export_dir_path", "/backup/wal"},
+                               {"items", items}});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const Object& result = run.out.get_obj();
+  EXPECT_EQ(result.at("success"), Value(false));
+  EXPECT_EQ(result.at("items").get_array().size(), 2u);
+  const Array& failed = result.at("failed_items").get_array();
+  ASSERT_EQ(failed.size(), 1u) << run.err;
+  EXPECT_EQ(failed[0].get_obj().at("table"), Value("t2"));
+  EXPECT_EQ(failed[0].get_obj().at("path"), Value("/backup/wal/ns1/t2"));
+  EXPECT_TRUE(run.logged("Failed to replay WAL log for the HBase table 'ns1:t2'. wal_start_time: 500, "
+                         "wal_end_time: 2000."))
+    << run.err;
+  EXPECT_TRUE(peer_.exists("/backup/wal/ns1/t1"));
+  EXPECT_TRUE(peer_.exists("/backup/wal/ns1/t3"));
+}
+
+TEST_F(HBase_Agent, ExportStopsStartingTablesOnceTheJobIsBeingCanceled)
+{
+  make_tables(5);
+  // One worker: while the second table exports nothing else can be handed
+  // out, so state 8 written then is seen before any further table.
+  peer_.set_table_cost("*", 1.0);
+  Agent_Run run;
+  std::thread serving([&] { run = agent("hadoop.hbase.export.snapshot", export_params(5, 1)); });
+  for (int i = 0; i < 6000 && peer_.tables_with("start").size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  act_->state = JOB_STATE_CANCELING;
+  serving.join();
+  EXPECT_EQ(peer_.tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"})) << run.err;
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out.get_obj().at("success"), Value(false));
+  EXPECT_EQ(run.out.get_obj().at("items").get_array().size(), 2u);
+  for (const char* t : {"t1", "t2", "t3"})
+    EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/" + snapshot(t))) << t;
 }
 
 }  // namespace

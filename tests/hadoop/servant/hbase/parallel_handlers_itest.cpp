@@ -59,17 +59,7 @@ protected:
     act_->state = JOB_STATE_RUNNING;
   }
 
-  // Tables ns1:t1 .. ns1:tN, one cell each.
-  void make_tables(int n)
-  {
-    std::string statements = "create_namespace 'ns1';";
-    for (int i = 1; i <= n; ++i) {
-      std::string const t = "'ns1:t" + std::to_string(i) + "'";
-      statements += "create " + t + ", 'cf'; put " + t + ", 'r1', 'cf:a', 'v', 1000;";
-    }
-    ASSERT_EQ(peer_.shell(statements), 0);
-    peer_.clear_invocations();
-  }
+  void make_tables(int n) { peer_.create_tables("ns1", n); }
 
   static Object base(Object own)
   {
@@ -111,16 +101,6 @@ protected:
   {
     channel_.clear();
     return h.handle_object(channel_.weak(), make_request("m", p));
-  }
-
-  // Tables ("ns:t") whose tool run logged `event`, in log order.
-  std::vector<std::string> tables_with(const char* event) const
-  {
-    std::vector<std::string> out;
-    for (const Object& run : peer_.table_runs())
-      if (run.at("event") == Value(event))
-        out.push_back(run.at("table").get_str());
-    return out;
   }
 
   // The fake HDFS attributes of a path the tools wrote.
@@ -172,7 +152,7 @@ TEST_F(Parallel_Handlers, ExportListsTablesAsTheyFinishAndLeavesNoSnapshot)
   // process is reaped), and how many overtake t1 depends on the machine's
   // load, so only that and the whole set are asserted.
   EXPECT_NE(replied.front(), "ns1:t1");
-  std::vector<std::string> ended = tables_with("end");
+  std::vector<std::string> ended = peer_.tables_with("end");
   std::sort(ended.begin(), ended.end());
   std::vector<std::string> sorted_replied = replied;
   std::sort(sorted_replied.begin(), sorted_replied.end());
@@ -236,11 +216,11 @@ TEST_F(Parallel_Handlers, CancellingStopsFurtherTables)
   peer_.set_table_cost("*", 1.5);
   hbase::JSON_RPC_Export_Snapshot_Handler h;
   std::thread serving([&] { serve(h, export_params(5, {{"parallel", 1}})); });
-  for (int i = 0; i < 6000 && tables_with("start").size() < 2; ++i)
+  for (int i = 0; i < 6000 && peer_.tables_with("start").size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   act_->state = JOB_STATE_CANCELING;
   serving.join();
-  EXPECT_EQ(tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"}));
+  EXPECT_EQ(peer_.tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"}));
   std::size_t snapshots = 0;
   for (const Object& run : peer_.invocations())
     snapshots += run.at("stdin").get_str().rfind("snapshot ", 0) == 0;
