@@ -15,6 +15,7 @@ foreach(t IN LISTS TEST_TARGETS)
   if(t MATCHES "_e2e$")
     target_sources(${t} PRIVATE
       ${CMAKE_SOURCE_DIR}/tests/hadoop/job/backup_job_fixture.cpp
+      ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/agent_cluster_fixture.cpp
       ${CMAKE_SOURCE_DIR}/tests/hadoop/servant/set_contents.cpp
       ${CMAKE_SOURCE_DIR}/tests/host/programs/agent/agent_runner.cpp)
     target_link_libraries(${t} PRIVATE localfs_callbacks)
