@@ -9,12 +9,14 @@
 #include <ace/Refcounted_Auto_Ptr.h>
 #include <ace/Thread_Mutex.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/job/job_options.h"
 #include "host/job/job_source.h"
+#include "host/json/value.h"
 #include "lumo/secure_allocator.h"
 
 enum Job_Definition_Type {
@@ -41,13 +43,16 @@ struct Job_Schedule {
   Type type = TYPE_NONE;
 };
 
-// Where the run's data goes: the storage pool.
+// Where the run's data goes: the storage pool and its device.
 struct Job_Target {
   const std::string& id() const { return id_; }
   void id(const std::string& value) { id_ = value; }
+  const std::string& device_id() const { return device_id_; }
+  void device_id(const std::string& value) { device_id_ = value; }
 
 private:
   std::string id_;
+  std::string device_id_;
 };
 
 class Job_Definition {
@@ -74,6 +79,13 @@ public:
 
   int max_seconds_retry() const { return max_seconds_retry_; }
   int retry_count() const { return retry_count_; }
+  // How the storage client of a run resumes and deduplicates, and the
+  // bandwidth windows toward the pool and toward the source: the arrays
+  // under Rate_Limits::dest_key and src_key as the definition gave them
+  // (the module reads them into its Rate_Limits).
+  std::size_t resumption_buffer_size() const { return resumption_buffer_size_; }
+  bool server_side_dedup() const { return server_side_dedup_; }
+  const json_spirit::Object& rate_limits() const { return rate_limits_; }
   // Never logged or printed; the module's default check accepts any.
   const secure_string& backup_protection_password() const { return backup_protection_password_; }
 
@@ -98,6 +110,9 @@ public:
   void ignore_post_action_failure(bool value) { ignore_post_action_failure_ = value; }
   void max_seconds_retry(int value) { max_seconds_retry_ = value; }
   void retry_count(int value) { retry_count_ = value; }
+  void resumption_buffer_size(std::size_t value) { resumption_buffer_size_ = value; }
+  void server_side_dedup(bool value) { server_side_dedup_ = value; }
+  json_spirit::Object& rate_limits() { return rate_limits_; }
   void backup_protection_password(const secure_string& value) { backup_protection_password_ = value; }
   void source(const Job_Source_var& value) { source_ = value; }
   void options(const Job_Options_var& value) { options_ = value; }
@@ -120,6 +135,9 @@ private:
   bool ignore_post_action_failure_ = false;
   int max_seconds_retry_ = 600;
   int retry_count_ = 3;
+  std::size_t resumption_buffer_size_ = 10485760;
+  bool server_side_dedup_ = false;
+  json_spirit::Object rate_limits_;
   secure_string backup_protection_password_;
   Job_Source_var source_;
   Job_Options_var options_;

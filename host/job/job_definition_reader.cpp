@@ -1,11 +1,13 @@
 #include "host/job/job_definition_reader.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "host/job/job_definition_subtype.h"
 #include "host/json/json_text.h"
 #include "host/json/yajl_parser.h"
+#include "lumo/rate_limits.h"
 
 namespace {
 
@@ -79,8 +81,11 @@ bool read_schedules(const json_spirit::Object& obj, Job_Definition& def, std::st
 
 bool read_plain_fields(const json_spirit::Object& obj, Job_Definition& def, std::string& why)
 {
-  std::string id, uid, name, agent, host_id, target_id;
+  std::string id, uid, name, agent, host_id, target_id, device_id;
   int type = 0, max_seconds_retry = def.max_seconds_retry(), retry_count = def.retry_count();
+  std::uint64_t resumption_buffer_size = def.resumption_buffer_size();
+  bool server_side_dedup = def.server_side_dedup();
+  json_spirit::Array dest_rate_limits, src_rate_limits;
   secure_string password;
   json_spirit::Object target;
   if (!json_spirit::object_get(obj, "id", id) || id.empty()) {
@@ -94,8 +99,13 @@ bool read_plain_fields(const json_spirit::Object& obj, Job_Definition& def, std:
   if (!optional(obj, "uid", uid, why) || !optional(obj, "name", name, why) ||
       !optional(obj, "agent", agent, why) || !optional(obj, "host_id", host_id, why) ||
       !optional(obj, "target", target, why) || !optional(target, "id", target_id, why) ||
+      !optional(target, "device_id", device_id, why) ||
       !optional(obj, "max_seconds_retry", max_seconds_retry, why) ||
       !optional(obj, "retry_count", retry_count, why) ||
+      !optional(obj, "resumption_buffer_size", resumption_buffer_size, why) ||
+      !optional(obj, "server_side_dedup", server_side_dedup, why) ||
+      !optional(obj, Rate_Limits::dest_key, dest_rate_limits, why) ||
+      !optional(obj, Rate_Limits::src_key, src_rate_limits, why) ||
       !optional(obj, "backup_protection_password", password, why))
     return false;
   def.id(id);
@@ -105,8 +115,15 @@ bool read_plain_fields(const json_spirit::Object& obj, Job_Definition& def, std:
   def.agent(agent);
   def.host_id(host_id);
   def.target().id(target_id);
+  def.target().device_id(device_id);
   def.max_seconds_retry(max_seconds_retry);
   def.retry_count(retry_count);
+  def.resumption_buffer_size(static_cast<std::size_t>(resumption_buffer_size));
+  def.server_side_dedup(server_side_dedup);
+  if (obj.count(Rate_Limits::dest_key) != 0)
+    def.rate_limits()[Rate_Limits::dest_key] = dest_rate_limits;
+  if (obj.count(Rate_Limits::src_key) != 0)
+    def.rate_limits()[Rate_Limits::src_key] = src_rate_limits;
   def.backup_protection_password(password);
   return true;
 }

@@ -4,8 +4,10 @@
 // A job definition document as the backup server hands it over:
 //
 //   {"id": "...", "uid": "...", "name": "...", "type": 1, "subtype": "full",
-//    "agent": "...", "host_id": "...", "target": {"id": POOL},
+//    "agent": "...", "host_id": "...", "target": {"id": POOL, "device_id": DEVICE},
 //    "schedules": [{"type": 7}], "max_seconds_retry": 600, "retry_count": 3,
+//    "resumption_buffer_size": 10485760, "server_side_dedup": false,
+//    "dest_rate_limits": [...], "src_rate_limits": [...],
 //    "backup_protection_password": "...",
 //    "scripts": {"precondition": "...", "pre_action": "...", "post_action": "...",
 //                "ignore_pre_action_failure": false, "run_post_action_always": false,

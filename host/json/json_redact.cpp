@@ -15,11 +15,13 @@ bool ends_with(const std::string& s, const char* suffix)
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Lower case, and '-' read as '_': HTTP header names ("X-Access-Key") travel
+// as member names too (the storage client's extra options).
 std::string lower(const std::string& s)
 {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                 [](unsigned char c) { return c == '-' ? '_' : static_cast<char>(std::tolower(c)); });
   return out;
 }
 

@@ -12,7 +12,8 @@
 // What every hidden value becomes.
 extern const char* const REDACTED_TEXT;
 
-// True for a member name that holds a secret, in any letter case: a name
+// True for a member name that holds a secret, in any letter case and with
+// '-' for '_' (header names such as "X-Access-Key"): a name
 // that contains "password", "passwd" or "secret", or that is or ends in
 // "access_key", "private_key" or "token", or that is "key" or "iv" (the
 // encryption options).

@@ -7,7 +7,7 @@
 TEST(JSON_Redact, SecretNamesAreRecognisedInAnyCase)
 {
   for (const char* key : {"password", "hive_password", "Passwd", "client_secret", "access_key", "ACCESS_KEY",
-                          "node_access_key", "private_key", "token", "auth_token", "key", "iv"})
+                          "node_access_key", "private_key", "token", "auth_token", "key", "iv", "X-Access-Key"})
     EXPECT_TRUE(is_secret_key(key)) << key;
   for (const char* key : {"keytab", "principal", "path", "uuid", "key_len", "keys", "monkey", "hdfs_user"})
     EXPECT_FALSE(is_secret_key(key)) << key;

@@ -61,7 +61,9 @@ protected:
 
 }  // namespace
 
-TEST_F(Agent_Job, BackupAndRestoreRunThroughTheModuleAndFailAtTheExecutors)
+// Without host settings there is no backup server: the backup ends at its
+// first question to it, the restore at its executor.
+TEST_F(Agent_Job, BackupAndRestoreRunThroughTheModuleAndFailWithoutABackupServer)
 {
   Agent_Job_Run run = run_agent_job(dir_.path(), {backup_definition("b-1"), restore_definition("r-1")});
   EXPECT_EQ(run.exit, 1) << run.err;
@@ -72,13 +74,12 @@ TEST_F(Agent_Job, BackupAndRestoreRunThroughTheModuleAndFailAtTheExecutors)
     EXPECT_EQ(names[names.size() - 2], "failure") << def;
     EXPECT_EQ(names.back(), "complete") << def;
   }
-  EXPECT_EQ(last_log_before_outcome(run, "b-1"),
-            "Backup of job definition 'b-1' failed: this build has no backup executor.");
+  EXPECT_EQ(last_log_before_outcome(run, "b-1"), "Failed to get pool info with, pool_uuid='', device uuid=''");
   EXPECT_EQ(last_log_before_outcome(run, "r-1"),
             "Restore of job definition 'r-1' to '/restored' failed: this build has no restore executor.");
   auto backup = run.names("b-1");
   EXPECT_NE(std::find(backup.begin(), backup.end(), "log"), backup.end());
-  EXPECT_TRUE(run.logged("this build has no backup executor"));
+  EXPECT_TRUE(run.logged("Failed to get pool info"));
   // The protection password is neither printed nor logged.
   for (const auto& e : run.events)
     EXPECT_EQ(JSON_Dump(json_spirit::Value(e), false).str().find("Pr0tect-Me"), std::string::npos);

@@ -70,10 +70,13 @@ Agent_Run run_agent_servant(const std::string& work_dir, const std::string& meth
 }
 
 Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,
-                            const std::function<void(pid_t)>& on_start)
+                            const std::function<void(pid_t)>& on_start, const std::string& settings)
 {
   std::string const tag = next_tag();
-  std::vector<std::string> args{"job"};
+  std::vector<std::string> args;
+  if (!settings.empty())
+    args = {"-s", settings};
+  args.push_back("job");
   for (std::size_t i = 0; i < definitions.size(); ++i)
     args.push_back(write_json(work_dir + "/definition." + tag + "." + std::to_string(i) + ".json", definitions[i]));
   Agent_Job_Run run;

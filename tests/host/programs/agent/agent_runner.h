@@ -4,7 +4,7 @@
 // Runs the real `agent` program for end-to-end suites:
 //
 //   agent -l debug servant METHOD PARAMS_FILE
-//   agent -l debug job DEFINITION_FILE...
+//   agent -l debug [-s SETTINGS] job DEFINITION_FILE...
 //
 // The params are written to a file in `work_dir`; the child inherits this
 // process's environment (VANTREL3_ROOT of the test's product root
@@ -43,9 +43,11 @@ struct Agent_Job_Run {
 };
 
 // `on_start`, when given, is called with the agent's pid once the first
-// event line has arrived (to signal it, say).
+// event line has arrived (to signal it, say). `settings`, when not empty, is
+// the host settings file the agent loads (-s).
 Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,
-                            const std::function<void(pid_t)>& on_start = nullptr);
+                            const std::function<void(pid_t)>& on_start = nullptr,
+                            const std::string& settings = std::string());
 
 }  // namespace agent_test
 

@@ -1,0 +1,312 @@
+// Backup jobs end to end: `agent job` runs the module's backup executor
+// against the backup-server peer, the real "hadoop" servant and the fake
+// cluster, and the sets it commits are what the peer's catalog shows.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+#include "hadoop/common/agent_hadoop_errors.h"
+#include "host/job/job_state.h"
+#include "host/mtf/mtf_name.h"
+#include "tests/hadoop/job/backup_job_fixture.h"
+#include "tests/hadoop/servant/set_contents.h"
+
+using agent_test::Agent_Job_Run;
+using job_e2e::activity_of;
+using job_e2e::alert_text;
+using job_e2e::alerts_of;
+using json_spirit::Array;
+using json_spirit::Object;
+using json_spirit::Value;
+
+namespace {
+
+// The processes that `parent` started, from any of its threads.
+std::vector<pid_t> children_of(pid_t parent)
+{
+  std::vector<pid_t> out;
+  std::string const tasks = "/proc/" + std::to_string(parent) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (dir == nullptr)
+    return out;
+  while (const dirent* task = ::readdir(dir)) {
+    std::ifstream children(tasks + "/" + task->d_name + "/children");
+    for (pid_t pid; children >> pid;)
+      out.push_back(pid);
+  }
+  ::closedir(dir);
+  return out;
+}
+
+class Backup_Job : public job_e2e::Backup_Job_Cluster {
+protected:
+  // The files of a small tree under /data, written into the cluster.
+  std::map<std::string, std::string> write_tree()
+  {
+    std::map<std::string, std::string> files{{"data/a/one", "first file"},
+                                             {"data/a/two", servant_test::pattern(200000, 3)},
+                                             {"data/b/three", std::string(5000, 'x')}};
+    for (const auto& f : files)
+      fs_.cluster().write_file("/" + f.first, f.second);
+    return files;
+  }
+
+  // The outcome events of `definition` end with `outcome` and "complete".
+  static void expect_outcome(const Agent_Job_Run& run, const std::string& definition, const std::string& outcome)
+  {
+    std::vector<std::string> names = run.names(definition);
+    ASSERT_GE(names.size(), 3u) << definition;
+    EXPECT_EQ(names.front(), "start") << definition;
+    EXPECT_EQ(names[names.size() - 2], outcome) << definition << ": " << run.err;
+    EXPECT_EQ(names.back(), "complete") << definition;
+  }
+
+  // The "hadoop.backup" params as the agent's debug log shows them (the
+  // servant call's masked dump, cut at 4096 characters).
+  static std::string logged_request(const Agent_Job_Run& run)
+  {
+    std::smatch m;
+    static const std::regex line(R"(called with 'hadoop\.backup': ([^\n]*))");
+    return std::regex_search(run.err, m, line) ? m[1].str() : std::string();
+  }
+
+  // The piece names of a set of `channels` channels, as the writer names
+  // its files.
+  std::vector<std::string> piece_names(const std::string& minor, std::uint32_t seq, std::uint32_t channels)
+  {
+    std::vector<std::string> out;
+    for (std::uint32_t c = channels < 2 ? 0 : 1; c <= (channels < 2 ? 0 : channels); ++c) {
+      std::string data, cat;
+      MTF::mtf_name(minor, seq, c, data);
+      MTF::cat_name(minor, seq, c, cat);
+      out.push_back(data);
+      out.push_back(cat);
+    }
+    return out;
+  }
+
+  static std::vector<std::string> names_of(const Array& pieces)
+  {
+    std::vector<std::string> out;
+    for (const Value& p : pieces)
+      out.push_back(p.get_obj().at("name").get_str());
+    return out;
+  }
+};
+
+TEST_F(Backup_Job, FullRunThenIncrementalRunChainInTheCatalog)
+{
+  std::map<std::string, std::string> files = write_tree();
+  fs_.cluster().write_file("/data/a/part._COPYING_", "still being written");
+  fs_.cluster().write_file("/data/b/scratch.tmp", "excluded by the resource");
+  put_minor_resource({"*.tmp"});
+
+  // Run 1: no previous instance, so a full set whatever the definition says.
+  Agent_Job_Run first = run({backup_definition("def-chain", "incremental", Object{{"channels", 2}})});
+  ASSERT_EQ(first.exit, 0) << first.err;
+  expect_outcome(first, "def-chain", "success");
+  EXPECT_EQ(alerts_of(first, "def-chain"),
+            std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE)});
+  std::string const act1 = activity_of(first, "def-chain");
+  std::string const request1 = logged_request(first);
+  EXPECT_NE(request1.find(R"("subtype":"full")"), std::string::npos) << request1;
+  EXPECT_NE(request1.find(R"("last_seq":0)"), std::string::npos) << request1;
+  EXPECT_NE(request1.find(R"("exclusion":["*.tmp","*._COPYING_"])"), std::string::npos) << request1;
+
+  std::vector<Object> sets = committed_sets();
+  ASSERT_EQ(sets.size(), 1u);
+  const Object& full = sets[0];
+  std::string const uri1 = host_id_ + "/" + minor_resource_id_ + "/" + act1;
+  EXPECT_EQ(full.at("uri").get_str(), uri1);
+  EXPECT_EQ(full.at("module").get_str(), "file");
+  EXPECT_EQ(full.at("uuid").get_str(), act1);
+  EXPECT_EQ(full.at("incarnation").get_str(), act1);
+  EXPECT_TRUE(full.at("parents").get_array().empty());
+  EXPECT_EQ(full.at("type").get_str(), "full");
+  EXPECT_EQ(full.at("channels").get_uint64(), 2u);
+  EXPECT_EQ(full.at("hash_algorithm").get_str(), "xxh3-64");
+  EXPECT_EQ(full.at("minor_resource_name").get_str(), "HDFS data");
+  EXPECT_EQ(full.at("host").get_str(), "agent-e2e");
+  EXPECT_EQ(full.at("extended_attrs").get_obj().at("snapshot"), Value(false));
+  std::uint64_t source = 0;
+  for (const auto& f : files)
+    source += f.second.size();
+  EXPECT_EQ(full.at("source_size").get_uint64(), source);
+  EXPECT_GT(full.at("backup_set_size").get_uint64(), 0u);
+  const Object& storage = full.at("storages").get_array().at(0).get_obj();
+  EXPECT_EQ(storage.at("pool_uuid").get_str(), pool_uuid_);
+  EXPECT_GT(storage.at("backup_set_storage_size").get_uint64(), 0u);
+  std::uint32_t const seq1 = static_cast<std::uint32_t>(full.at("seq").get_uint64());
+  EXPECT_EQ(names_of(full.at("pieces").get_array()), piece_names(minor_resource_id_, seq1, 2));
+  // Neither the file being copied nor the resource's own exclusion is kept.
+  servant_test::expect_files(files, read_set(full));
+
+  // Run 2: the same definition again, now on top of run 1.
+  fs_.cluster().write_file("/data/a/one", "changed since run 1");
+  Agent_Job_Run second = run({backup_definition("def-chain", "incremental", Object{{"channels", 4}})});
+  ASSERT_EQ(second.exit, 0) << second.err;
+  expect_outcome(second, "def-chain", "success");
+  EXPECT_TRUE(alerts_of(second, "def-chain").empty());
+  std::string const request2 = logged_request(second);
+  EXPECT_NE(request2.find(R"("subtype":"incremental")"), std::string::npos) << request2;
+  EXPECT_NE(request2.find("\"last_seq\":" + std::to_string(seq1)), std::string::npos) << request2;
+
+  sets = committed_sets();
+  ASSERT_EQ(sets.size(), 2u);
+  const Object& incr = sets[1];
+  EXPECT_EQ(incr.at("uuid").get_str(), activity_of(second, "def-chain"));
+  EXPECT_NE(incr.at("uuid").get_str(), act1);
+  EXPECT_EQ(incr.at("parents").get_array(), (Array{Value(act1)}));
+  EXPECT_EQ(incr.at("incarnation").get_str(), act1);
+  EXPECT_EQ(incr.at("type").get_str(), "incremental");
+  EXPECT_EQ(incr.at("uri").get_str(), uri1);
+  // The chain keeps the channels of its full set.
+  EXPECT_EQ(incr.at("channels").get_uint64(), 2u);
+  EXPECT_EQ(incr.at("seq").get_uint64(), seq1 + 1u);
+  EXPECT_EQ(names_of(incr.at("pieces").get_array()), piece_names(minor_resource_id_, seq1 + 1, 2));
+}
+
+TEST_F(Backup_Job, FailuresRaiseTheirAlertAndCommitNothing)
+{
+  write_tree();
+  fs_.cluster().allow_snapshot("/data");
+  struct Case {
+    const char* what;
+    Value definition;
+    std::function<void()> arrange;
+    std::uint64_t alert;
+    const char* logged;
+  } const cases[] = {
+    {"the servant fails", backup_definition("def-servant", "full", Object{{"snapshot", true},
+                                                                          {"storage_reserved_percent", 101}}),
+     [] {}, AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA, "Failed to backup."},
+    {"the cluster lookup fails", backup_definition("def-cluster", "full"),
+     [this] { backupd_->fail("rest/hadoop/cluster", -1); }, AGENT_HADOOP_ERROR_FAILED_TO_GET_CLUSTER_INFO,
+     "Failed to GET: /v5/r/hadoop/cluster"},
+    {"a Hive source", backup_definition("def-hive", "full", Object(), "Hive"), [] {},
+     AGENT_HADOOP_ERROR_FAILED_TO_GET_BACKUP_ENTRIES, "this build has no Hive backup"},
+    {"an HBase source", backup_definition("def-hbase", "full", Object(), "HBase"), [] {},
+     AGENT_HADOOP_ERROR_FAILED_TO_GET_BACKUP_ENTRIES, "this build has no HBase backup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    std::string const id = c.definition.get_obj().at("id").get_str();
+    Agent_Job_Run r = run({c.definition});
+    backupd_->clear_faults();
+    EXPECT_EQ(r.exit, 1) << r.err;
+    expect_outcome(r, id, "failure");
+    EXPECT_EQ(alerts_of(r, id), (std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE),
+                                                          alert_text(c.alert)}));
+    EXPECT_TRUE(r.logged(c.logged)) << r.err;
+  }
+  EXPECT_TRUE(committed_sets().empty());
+}
+
+TEST_F(Backup_Job, StopMidBackupEndsCanceledWithoutAlertOrCommit)
+{
+  write_tree();
+  fs_.cluster().allow_snapshot("/data");
+  std::string const hold = fs_test::hold_first_snapshot_read(fs_.cluster(), "/data");
+  bool held = false, canceling = false;
+  Agent_Job_Run r = run({backup_definition("def-stop", "full", Object{{"snapshot", true}})}, [&](pid_t agent) {
+    held = fs_.cluster().wait_held(hold);
+    ::kill(agent, SIGTERM);
+    canceling = wait_for_state("def-stop", JOB_STATE_CANCELING);
+    fs_.cluster().release(hold);
+  });
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(canceling);
+  EXPECT_EQ(r.exit, 3) << r.err;
+  expect_outcome(r, "def-stop", "canceled");
+  std::vector<std::string> alerts = alerts_of(r, "def-stop");
+  EXPECT_EQ(std::count(alerts.begin(), alerts.end(), alert_text(AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA)), 0);
+  EXPECT_FALSE(r.logged("Failed to backup.")) << r.err;
+  EXPECT_TRUE(committed_sets().empty());
+}
+
+TEST_F(Backup_Job, AServantThatDiesMidBackupFailsTheRunWithTheBackupAlert)
+{
+  write_tree();
+  fs_.cluster().allow_snapshot("/data");
+  std::string const hold = fs_test::hold_first_snapshot_read(fs_.cluster(), "/data");
+  bool held = false;
+  std::size_t killed = 0;
+  Agent_Job_Run r = run({backup_definition("def-dies", "full", Object{{"snapshot", true}})}, [&](pid_t agent) {
+    held = fs_.cluster().wait_held(hold);
+    for (pid_t servant : children_of(agent))
+      killed += ::kill(servant, SIGKILL) == 0;
+    fs_.cluster().release(hold);
+  });
+  EXPECT_TRUE(held);
+  EXPECT_EQ(killed, 1u);
+  EXPECT_EQ(r.exit, 1) << r.err;
+  expect_outcome(r, "def-dies", "failure");
+  EXPECT_EQ(alerts_of(r, "def-dies"), (std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE),
+                                                                alert_text(AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA)}));
+  EXPECT_TRUE(r.logged("without a reply")) << r.err;
+  EXPECT_TRUE(committed_sets().empty());
+}
+
+TEST_F(Backup_Job, StopEndsAMergeThatNeverEndsAndTheRunQueuedBehindIt)
+{
+  write_tree();
+  ASSERT_TRUE(backupd_->set_merging(pool_uuid_, minor_resource_id_, -1));
+  Value const state = backupd_->state();
+  std::int64_t const queries = state.get_obj().at("merge_queries").get_int64();
+  bool merging = false;
+  Agent_Job_Run r = run({backup_definition("def-merge-1", "full"), backup_definition("def-merge-2", "full")},
+                        [&](pid_t agent) {
+                          merging = wait_for_merge_queries(queries + 1);
+                          ::kill(agent, SIGTERM);
+                        });
+  backupd_->set_merging(pool_uuid_, minor_resource_id_, 0);
+  EXPECT_TRUE(merging);
+  EXPECT_EQ(r.exit, 3) << r.err;
+  expect_outcome(r, "def-merge-1", "canceled");
+  expect_outcome(r, "def-merge-2", "canceled");
+  EXPECT_TRUE(r.logged("Stopped while the pool merges the data of minor resource")) << r.err;
+  EXPECT_TRUE(r.logged("Stopped before taking the lock of minor resource")) << r.err;
+  EXPECT_TRUE(committed_sets().empty());
+}
+
+TEST_F(Backup_Job, TwoDefinitionsOfOneResourceRunOneAfterTheOther)
+{
+  write_tree();
+  Agent_Job_Run r = run({backup_definition("def-one", "incremental"), backup_definition("def-two", "incremental")});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  expect_outcome(r, "def-one", "success");
+  expect_outcome(r, "def-two", "success");
+  // The second run read the first one's set as its previous instance: it
+  // did not start before that set was committed.
+  std::vector<Object> sets = committed_sets();
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].at("type").get_str(), "full");
+  EXPECT_TRUE(sets[0].at("parents").get_array().empty());
+  EXPECT_EQ(sets[1].at("type").get_str(), "incremental");
+  EXPECT_EQ(sets[1].at("parents").get_array(), (Array{sets[0].at("uuid")}));
+}
+
+TEST_F(Backup_Job, LanfreePoolGetsASessionAndTheKeyStaysOutOfTheLog)
+{
+  std::map<std::string, std::string> files = write_tree();
+  use_pool_scheme("lanfree");
+  Agent_Job_Run r = run({backup_definition("def-lanfree", "full")});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  Value const state = backupd_->state();
+  const Array& sessions = state.get_obj().at("lanfree").get_array();
+  ASSERT_FALSE(sessions.empty());
+  EXPECT_EQ(sessions.back().get_obj().at("uri").get_str(), host_id_ + "/" + minor_resource_id_);
+  EXPECT_NE(logged_request(r).find("\"lanfree_extra_options\":{"), std::string::npos) << r.err;
+  std::vector<Object> sets = committed_sets();
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].at("pool_type").get_str(), "lanfree");
+  servant_test::expect_files(files, read_set(sets[0]));
+}
+
+}  // namespace

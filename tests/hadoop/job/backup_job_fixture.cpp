@@ -1,0 +1,209 @@
+#include "tests/hadoop/job/backup_job_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "host/agent/host_manager.h"
+#include "host/agent/websocket_options.h"
+#include "host/job/job_activity.h"
+#include "host/json/json_text.h"
+#include "tests/hadoop/servant/set_contents.h"
+
+using json_spirit::Array;
+using json_spirit::Object;
+using json_spirit::Value;
+
+namespace job_e2e {
+
+namespace {
+
+// Bounded waits: this many rounds of 10 ms.
+const int WAIT_ROUNDS = 3000;
+
+void pause_a_little()
+{
+  ::usleep(10 * 1000);
+}
+
+std::string test_name()
+{
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info != nullptr ? info->name() : "test";
+}
+
+Array strings(const std::vector<std::string>& v)
+{
+  return Array(v.begin(), v.end());
+}
+
+}  // namespace
+
+Backup_Job_Cluster::Backup_Job_Cluster()
+  : pool_uuid_("pool-" + test_name()),
+    minor_resource_id_("minor-" + test_name()),
+    pool_dir_(root_.root() + "/pool")
+{
+  root_.use_conf(std::string(HADOOP_SOURCE_DIR) + "/host/programs/starter/hadoop.svc.conf");
+  fakehdfs::Fake_Cluster::write_libhdfs_conf(root_.etc_dir() + "/libhdfs.conf");
+  if (::mkdir(pool_dir_.c_str(), 0755) != 0)
+    throw std::runtime_error("cannot make " + pool_dir_);
+  std::string error;
+  backupd_ = test_peers::shared_backup_server_peer(&error);
+  if (backupd_ == nullptr)
+    throw std::runtime_error("the backup-server peer did not start: " + error);
+  use_pool_scheme("file");
+  Object const cluster = fs_.record();
+  host_id_ = cluster.at("uuid").get_str();
+  if (!backupd_->put_record("cluster", host_id_, JSON_Dump(Value(cluster), false).str()))
+    throw std::runtime_error("cannot register the cluster: " + backupd_->error());
+  put_minor_resource();
+
+  // The agent's host settings: who it is and how it reaches the server. The
+  // file holds the access key, so only its owner may read it.
+  Object settings{{"name", "agent-e2e"},
+                  {"access_key", test_peers::SHARED_PEER_ACCESS_KEY},
+                  {"backupd", Object{{"host", "127.0.0.1"}, {"port", static_cast<int>(backupd_->port())},
+                                     {"ssl", false}}}};
+  settings_ = root_.root() + "/host-settings.json";
+  std::ofstream(settings_) << JSON_Dump(Value(settings), true).str();
+  ::chmod(settings_.c_str(), 0600);
+
+  // Sets are read back in this process, which finds the pool as the
+  // servant does.
+  WebSocket_Options::instance()->host("127.0.0.1");
+  WebSocket_Options::instance()->port(backupd_->port());
+  Host_Manager::instance()->access_key(test_peers::SHARED_PEER_ACCESS_KEY);
+}
+
+Backup_Job_Cluster::~Backup_Job_Cluster()
+{
+  WebSocket_Options::instance()->host("");
+  WebSocket_Options::instance()->port(0);
+  Host_Manager::instance()->reset();
+}
+
+void Backup_Job_Cluster::use_pool_scheme(const std::string& scheme)
+{
+  if (!backupd_->put_pool(pool_uuid_, pool_dir_, scheme))
+    throw std::runtime_error("cannot register the pool: " + backupd_->error());
+}
+
+void Backup_Job_Cluster::put_minor_resource(const std::vector<std::string>& exclusion,
+                                            const std::vector<std::string>& inclusion)
+{
+  Object attrs{{"entries", Array{Value("/data")}}, {"exclusion", strings(exclusion)},
+               {"inclusion", strings(inclusion)}};
+  Object row{{"id", minor_resource_id_}, {"name", "HDFS data"}, {"extended_attrs", attrs}};
+  if (!backupd_->put_minor_resource(minor_resource_id_, JSON_Dump(Value(row), false).str()))
+    throw std::runtime_error("cannot register the minor resource: " + backupd_->error());
+}
+
+Value Backup_Job_Cluster::backup_definition(const std::string& id, const std::string& subtype, const Object& options,
+                                            const std::string& source_name) const
+{
+  Object source{{"id", "resource-1"},
+                {"name", source_name},
+                {"minor_resource_id", minor_resource_id_},
+                {"minor_resource_name", "from the definition"}};
+  return Value(Object{{"id", id},
+                      {"uid", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+                      {"type", 1},
+                      {"subtype", subtype},
+                      {"name", "nightly " + id},
+                      {"agent", "agent-e2e"},
+                      {"host_id", host_id_},
+                      {"target", Object{{"id", pool_uuid_}, {"device_id", "device-1"}}},
+                      {"max_seconds_retry", 5},
+                      {"source", source},
+                      {"options", options}});
+}
+
+agent_test::Agent_Job_Run Backup_Job_Cluster::run(const std::vector<Value>& definitions,
+                                                  const std::function<void(pid_t)>& on_start)
+{
+  agent_test::Agent_Job_Run run = agent_test::run_agent_job(root_.root(), definitions, on_start, settings_);
+  EXPECT_FALSE(run.logged(test_peers::SHARED_PEER_ACCESS_KEY));
+  for (const Object& e : run.events)
+    EXPECT_EQ(JSON_Dump(Value(e), false).str().find(test_peers::SHARED_PEER_ACCESS_KEY), std::string::npos);
+  return run;
+}
+
+std::vector<Object> Backup_Job_Cluster::committed_sets()
+{
+  std::vector<Object> out;
+  Value const state = backupd_->state();
+  EXPECT_EQ(state.type(), json_spirit::obj_type);
+  if (state.type() != json_spirit::obj_type)
+    return out;
+  for (const Value& s : state.get_obj().at("sets").get_array()) {
+    const Object& set = s.get_obj();
+    const Array& storages = set.at("storages").get_array();
+    if (!storages.empty() && storages[0].get_obj().at("pool_uuid").get_str() == pool_uuid_)
+      out.push_back(set);
+  }
+  return out;
+}
+
+std::map<std::string, std::string> Backup_Job_Cluster::read_set(const Object& set)
+{
+  servant_test::Set_Place place;
+  place.pool_uuid = pool_uuid_;
+  place.uri_prefix = set.at("uri").get_str();
+  place.minor_resource_id = set.at("minor_resource_id").get_str();
+  return servant_test::read_set(place, static_cast<std::uint32_t>(set.at("seq").get_uint64()),
+                                static_cast<std::size_t>(set.at("channels").get_uint64()),
+                                root_.root() + "/read" + std::to_string(++reads_));
+}
+
+bool Backup_Job_Cluster::wait_for_state(const std::string& definition, int state)
+{
+  Job_Activity_Handle act;
+  for (int i = 0; i < WAIT_ROUNDS; ++i, pause_a_little()) {
+    if (act.get() == nullptr && act.open(definition.c_str(), false, false, 0750) != 0)
+      continue;
+    if (act->state.load() == state)
+      return true;
+  }
+  return false;
+}
+
+bool Backup_Job_Cluster::wait_for_merge_queries(std::int64_t count)
+{
+  for (int i = 0; i < WAIT_ROUNDS; ++i, pause_a_little()) {
+    Value const state = backupd_->state();
+    if (state.type() == json_spirit::obj_type && state.get_obj().at("merge_queries").get_int64() > count)
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> alerts_of(const agent_test::Agent_Job_Run& run, const std::string& definition)
+{
+  std::vector<std::string> out;
+  for (const Object& e : run.events)
+    if (e.at("definition").get_str() == definition && e.at("event").get_str() == "alert")
+      out.push_back(e.at("id").get_str());
+  return out;
+}
+
+std::string alert_text(std::uint64_t id)
+{
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016" PRIx64, id);
+  return text;
+}
+
+std::string activity_of(const agent_test::Agent_Job_Run& run, const std::string& definition)
+{
+  for (const Object& e : run.events)
+    if (e.at("definition").get_str() == definition && e.at("event").get_str() == "start")
+      return e.at("activity").get_str();
+  return std::string();
+}
+
+}  // namespace job_e2e
