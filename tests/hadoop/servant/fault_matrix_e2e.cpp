@@ -4,13 +4,11 @@
 // down for a whole run and a NameNode answering garbage. Each gives the job
 // side a failure it can tell, never a crash or a half result taken for whole.
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/types.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -23,6 +21,7 @@
 #include "tests/hadoop/servant/agent_cluster_fixture.h"
 #include "tests/hadoop/servant/set_contents.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/servant_processes.h"
 
 using agent_test::Agent_Run;
 using json_spirit::Object;
@@ -34,32 +33,6 @@ std::string read_all(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The `starter` processes whose environment names `root` as the product
-// root: the servants this test's agent started, and no one else's.
-std::vector<pid_t> servants_of(const std::string& root)
-{
-  std::vector<pid_t> found;
-  std::string const marker = "VANTREL3_ROOT=" + root;
-  DIR* proc = ::opendir("/proc");
-  for (struct dirent* e; proc != nullptr && (e = ::readdir(proc)) != nullptr;) {
-    pid_t const pid = static_cast<pid_t>(std::atoi(e->d_name));
-    std::string const dir = std::string("/proc/") + e->d_name;
-    if (pid <= 0 || read_all(dir + "/comm") != "starter\n")
-      continue;
-    std::string const env = read_all(dir + "/environ");
-    std::size_t from = 0;
-    for (std::size_t end; (end = env.find('\0', from)) != std::string::npos; from = end + 1) {
-      if (env.compare(from, end - from, marker) == 0) {
-        found.push_back(pid);
-        break;
-      }
-    }
-  }
-  if (proc != nullptr)
-    ::closedir(proc);
-  return found;
 }
 
 // Whether the agent printed a backup result (whose metadata the job side
@@ -92,7 +65,7 @@ TEST_F(Fault_Matrix, ServantKilledMidBackupFailsAndTheNextRunRemovesItsSnapshot)
   int killed = 0;
   for (int i = 0; i < 6000 && killed == 0; ++i) {
     if (ops("CREATESNAPSHOT") > 0) {
-      for (pid_t pid : servants_of(root_.root()))
+      for (pid_t pid : test_support::servants_of(root_.root()))
         killed += ::kill(pid, SIGKILL) == 0;
     } else if (pending.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) {
       break;

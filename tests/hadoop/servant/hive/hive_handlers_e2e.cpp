@@ -10,9 +10,13 @@
 #include <sstream>
 
 #include "host/json/json_text.h"
+#include "host/mtf/metadata.h"
+#include "host/util/uri.h"
 #include "tests/hadoop/hive_client/hive_client_test_env.h"
 #include "tests/hadoop/servant/agent_cluster_fixture.h"
+#include "tests/hadoop/servant/set_contents.h"
 #include "testing/hive/hive_peers.h"
+#include "testing/localfs/tree_tools.h"
 
 using agent_test::Agent_Run;
 using json_spirit::Array;
@@ -198,6 +202,133 @@ TEST_F(Hive_Agent, RestoreMovesTheDataInOnlyForADatabaseItCreated)
   EXPECT_EQ(run.exit, 1);
   EXPECT_TRUE(run.logged("Failed to move data files for Hive database 'hr'.")) << run.err;
   EXPECT_EQ(hdfs.read_file("/warehouse/hr.db/staff/000000_0"), "live\n");
+}
+
+// The regular files below `dir` of the fake cluster: path -> content.
+std::map<std::string, std::string> hdfs_files(fakehdfs::Fake_Cluster& hdfs, const std::string& dir)
+{
+  std::map<std::string, std::string> files;
+  for (const auto& entry : localfs::describe_tree(hdfs.local_path(dir), false)) {
+    std::string const path = dir + "/" + entry.first;
+    fakehdfs::Entry_Status st;
+    if (hdfs.status(path, st) && !st.is_dir)
+      files[path] = hdfs.read_file(path);
+  }
+  return files;
+}
+
+// A Hive backup as the job side makes it (a REPL DUMP, then one HDFS
+// backup of the dump directory Hive wrote and of the database's directory)
+// and its restore: an HDFS restore of both with restore type "Hive" into a
+// temporary directory, where the Hive writer empties the "_files" lists and
+// (when asked) the "partitions" of each "_metadata"; then the load from
+// the restored dump, which moves the restored data in; then the temporary
+// directory's removal.
+TEST_F(Hive_Agent, AHiveBackupSetIsRestoredThroughTheHiveWriterAndLoaded)
+{
+  Agent_Run run = hive("hadoop.hive.repl.backup", Object{{"type", "dump"},
+                                                           {"databases", Array{"hr"}},
+                                                           {"replication_policy", ""},
+                                                           {"job_def_id", JOB}});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const Object& dumped = run.out.get_obj().at("results").get_array().at(0).get_obj();
+  std::string const dump_uri = dumped.at("dump_dir_path").get_str();
+  std::string const origin = dumped.at("origin_location_path").get_str();
+  URI uri;
+  ASSERT_TRUE(URI_Parser::parse(dump_uri, uri)) << dump_uri;
+  std::string const dump = uri.path(true);
+
+  // What Hive wrote: the dump's files, and the tables' data they list.
+  fakehdfs::Fake_Cluster& hdfs = fs_.cluster();
+  std::map<std::string, std::string> const data = {
+      {origin + "/staff/000000_0", servant_test::pattern(200000, 1)},
+      {origin + "/pay/000000_0", servant_test::pattern(3000, 2)},
+      {origin + "/pay/000001_0", "x"},
+  };
+  std::map<std::string, std::string> const dump_files = {
+      {dump + "/_dumpmetadata", "1\t2\thdfs://ns1" + dump + "\n"},
+      {dump + "/hr/_metadata", R"({"database": {"name": "hr"}})"},
+      {dump + "/hr/staff/_metadata", R"({"table": {"tableName": "staff"}, "partitions": [{"values": ["2024"]}]})"},
+      {dump + "/hr/staff/_files", "hdfs://ns1" + origin + "/staff/000000_0\n"},
+      {dump + "/hr/pay/_metadata", R"({"table": {"tableName": "pay"}, "partitions": []})"},
+      {dump + "/hr/pay/_files", "hdfs://ns1" + origin + "/pay/000000_0\nhdfs://ns1" + origin + "/pay/000001_0"},
+  };
+  for (const auto* files : {&data, &dump_files})
+    for (const auto& f : *files)
+      hdfs.write_file(f.first, f.second);
+  run = agent("hadoop.backup", backup_params(false, 1, {dump, origin}));
+  ASSERT_EQ(run.exit, 0) << run.err;
+  std::int64_t const seq = run.out.get_obj().at("metadata").get_obj().at(MTF::Metadata::SEQ).get_int64();
+
+  struct Case {
+    bool clear_partitions;
+    std::map<std::string, std::string> metadata;  // below the dump
+  } const cases[] = {
+      {true,
+       {{"/hr/_metadata", R"({"database":{"name":"hr"},"partitions":[]})"},
+        {"/hr/staff/_metadata", R"({"partitions":[],"table":{"tableName":"staff"}})"},
+        {"/hr/pay/_metadata", R"({"partitions":[],"table":{"tableName":"pay"}})"}}},
+      {false, {}},  // written as they were
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clear_partitions);
+    std::string const temp = std::string("/tmp/restore_") + JOB + (c.clear_partitions ? "_1" : "_2");
+    Object p = restore_params(temp, seq);
+    p["restore_type"] = "Hive";
+    p["clear_hive_partitions"] = c.clear_partitions;
+    p["restore_select"] = Array{Object{{"dir", dump}}, Object{{"dir", origin}}};
+    run = agent("hadoop.restore", p);
+    ASSERT_EQ(run.exit, 0) << run.err;
+
+    std::map<std::string, std::string> expected;
+    for (const auto& f : data)
+      expected[temp + f.first] = f.second;
+    for (const auto& f : dump_files) {
+      std::string const below = f.first.substr(dump.size());
+      bool const list = below.size() >= 7 && below.compare(below.size() - 7, 7, "/_files") == 0;
+      auto const rewritten = c.metadata.find(below);
+      expected[temp + f.first] = list ? "" : rewritten != c.metadata.end() ? rewritten->second : f.second;
+    }
+    std::map<std::string, std::string> const restored = hdfs_files(hdfs, temp);
+    EXPECT_EQ(restored.size(), expected.size());
+    for (const auto& f : expected) {
+      auto const got = restored.find(f.first);
+      ASSERT_NE(got, restored.end()) << f.first;
+      EXPECT_TRUE(got->second == f.second) << f.first << ": " << got->second.substr(0, 200);
+    }
+  }
+
+  // The load reads the restored dump (the peer is told it holds what the
+  // original did), then moves the restored data into the new database.
+  std::string const temp = std::string("/tmp/restore_") + JOB + "_1";
+  Object state = hive_.state();
+  Object dumps = state.at("dumps").get_obj();
+  dumps["hdfs://ns1" + temp + dump] = dumps.at(dump_uri);
+  state["dumps"] = dumps;
+  hive_.put_state(state);
+  hdfs.make_dir("/warehouse/hr_r.db");  // what REPL LOAD makes in a real cluster
+  Object const load{{"info", hive_test::direct_record().dump()}, {"env", Object{{"component", "agent"}}},
+                    {"logging", false}, {"type", "load"}, {"dir_path", "hdfs://ns1" + temp + dump},
+                    {"target_db_name", "hr_r"}, {"job_def_id", JOB}, {"post_rebuild_partitions", false}};
+  run = agent("hadoop.hive.repl.restore",
+              Object{{"restore_params", Array{Object{{"repl_param", load}, {"database", "hr"},
+                                                     {"origin_location_path", origin}}}},
+                     {"params", Object{{"target_location", temp}, {"env", Object{{"component", "agent"}}}}},
+                     {"cluster_info", fs_.record()}});
+  EXPECT_EQ(run.out, Value(Object{{"code", 0}})) << run.err;
+  EXPECT_TRUE(has_database("hr_r"));
+  for (const auto& f : data) {
+    std::string const moved = "/warehouse/hr_r.db" + f.first.substr(origin.size());
+    EXPECT_TRUE(hdfs.read_file(moved) == f.second) << moved;
+    EXPECT_FALSE(hdfs.exists(temp + f.first)) << f.first;
+  }
+
+  run = agent("hadoop.fs", Object{{"op", "rm"}, {"path", temp}, {"cluster", fs_.record()},
+                                  {"env", Object{{"component", "agent"}}}});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_FALSE(hdfs.exists(temp));
+  for (const auto& f : data)
+    EXPECT_TRUE(hdfs.read_file(f.first) == f.second) << "the original stays: " << f.first;
 }
 
 }  // namespace
