@@ -2,6 +2,8 @@
 
 #include <ace/Log_Msg.h>
 
+#include <chrono>
+
 #include "host/util/backoff_sleep.h"
 
 namespace hadoop {
@@ -30,7 +32,11 @@ void Progress_Reporter::start()
 
 void Progress_Reporter::stop()
 {
-  executing_ = false;
+  {
+    std::lock_guard<std::mutex> hold(wake_lock_);
+    executing_ = false;
+  }
+  wake_.notify_all();
   if (!spawned_)
     return;
   ACE_Thread_Manager::instance()->join(thread_id_);
@@ -43,6 +49,13 @@ ACE_THR_FUNC_RETURN Progress_Reporter::run_progress(void* reporter)
   return 0;
 }
 
+void Progress_Reporter::wait_period()
+{
+  std::unique_lock<std::mutex> hold(wake_lock_);
+  auto const period = std::chrono::duration<double>(PERIOD_SECONDS * backoff_scale());
+  wake_.wait_for(hold, period, [this] { return !executing_.value(); });
+}
+
 void* Progress_Reporter::get_progress()
 {
   job_.set_thread_log_msg_callback();
@@ -50,7 +63,7 @@ void* Progress_Reporter::get_progress()
   // first looked at the flag.
   int last = 0;
   do {
-    backoff_sleep(PERIOD_SECONDS);
+    wait_period();
     int const now = act_.progress.load();
     if (now != last)
       last = now;

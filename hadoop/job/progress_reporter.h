@@ -4,8 +4,9 @@
 // The progress thread an executor runs while its servant request is out:
 // every 5 seconds (scaled by the back-off setting) it reports the progress
 // percentage that the servant keeps in the job's activity record. It only
-// reads the record. After stop() it reports once more and ends; stop()
-// waits for that.
+// reads the record. stop() cuts the current wait short: the thread reports
+// once more, with the progress the call ended at, and ends; stop() waits for
+// that. A servant call therefore never lasts longer for being watched.
 //
 //   Progress_Reporter progress(job_, act_, evt_handler_);
 //   progress.start();
@@ -15,6 +16,9 @@
 #include <ace/Atomic_Op.h>
 #include <ace/Thread_Mutex.h>
 #include <ace/Thread_Manager.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include "host/job/job.h"
 #include "host/job/job_event_handler.h"
@@ -43,7 +47,12 @@ private:
   Job& job_;
   Job_Activity& act_;
   Job_Event_Handler& evt_handler_;
+  // Sleeps one period, or less when stop() is called meanwhile.
+  void wait_period();
+
   ACE_Atomic_Op<ACE_Thread_Mutex, bool> executing_;
+  std::mutex wake_lock_;
+  std::condition_variable wake_;
   ACE_thread_t thread_id_{};
   bool spawned_ = false;
 };
