@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <ctime>
 #include <stdexcept>
+#include <thread>
 
 #include "host/agent/host_manager.h"
 #include "host/agent/websocket_options.h"
@@ -164,6 +167,13 @@ std::vector<std::string> HBase_Job_Cluster::tmp_entries(const std::string& prefi
   }
   ::closedir(d);
   return names;
+}
+
+void wait_for_the_next_second()
+{
+  std::time_t const now = std::time(nullptr);
+  for (int i = 0; i < 200 && std::time(nullptr) == now; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 }  // namespace hbase_job_test

@@ -43,6 +43,12 @@ private:
   std::vector<json_spirit::Object> events_;
 };
 
+// An incremental run replays the WALs up to the whole second it starts
+// in; edits of that same second fall to the next run. Tests that expect a
+// run to hold every edit made before it wait for the next second first
+// (at most one second).
+void wait_for_the_next_second();
+
 class HBase_Job_Cluster : public test_peers::ZooKeeper_Suite {
 protected:
   HBase_Job_Cluster();

@@ -15,6 +15,7 @@
 #include "testing/hbase/hbase_peer_fixture.h"
 #include "testing/zookeeper/zookeeper_fixture.h"
 #include "tests/hadoop/job/backup_job_fixture.h"
+#include "tests/hadoop/job/hbase/hbase_job_cluster.h"
 
 using agent_test::Agent_Job_Run;
 using json_spirit::Array;
@@ -76,6 +77,7 @@ protected:
   // Runs one backup job; the set it committed (empty when none).
   Object backup(const std::string& id, const std::string& subtype, Agent_Job_Run* out = nullptr)
   {
+    hbase_job_test::wait_for_the_next_second();
     std::size_t const before = committed_sets().size();
     Agent_Job_Run const r = run({backup_definition(id, subtype, Object(), "HBase")});
     if (out != nullptr)

@@ -76,6 +76,7 @@ protected:
   // directories. The committed set, or null when the run stopped before.
   Value backup(bool incremental, bool* cleaned = nullptr)
   {
+    hbase_job_test::wait_for_the_next_second();
     Array const before = committed_sets();
     Object const last = before.empty() ? Object() : before.back().get_obj();
     std::string const act = minor_resource_ + "-act-" + std::to_string(before.size() + 1);
