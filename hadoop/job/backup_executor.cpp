@@ -84,10 +84,14 @@ bool Backup_Executor::get_pool_info()
 {
   Pool_Info pool;
   if (!::get_pool_info(tgt_.id(), tgt_.device_id(), pool, false, def_.max_seconds_retry(), nullptr, true, nullptr,
-                       nullptr, false))
+                       nullptr, false)) {
+    // The run cannot start without its pool; the operator sees why in the
+    // alert list, not only in the job log.
+    alert_common(COMMON_CODE_FAILED_TO_GET_POOL, tgt_.id().c_str());
     ACE_ERROR_RETURN((LM_ERROR, "Failed to get pool info with, pool_uuid='%C', device uuid='%C'\n",
                       tgt_.id().c_str(), tgt_.device_id().c_str()),
                      false);
+  }
   location_ = pool.url;
   URI uri;
   if (!URI_Parser::parse(location_, uri))

@@ -195,6 +195,8 @@ TEST_F(Job_Fault_Matrix, TheBackupServerDownForTheWholeRunFailsIt)
   // Its retries used up (the budget scaled for tests), the run says why.
   EXPECT_TRUE(in_job_log(r, "def-no-server", "Retry(2)")) << events_text(r);
   EXPECT_TRUE(in_job_log(r, "def-no-server", "'pool.query': no answer from the backup server")) << events_text(r);
+  // The pool could not be read: its alert names the pool.
+  EXPECT_EQ(job_e2e::alerts_of(r, "def-no-server"), std::vector<std::string>{"0x0000000000000030"}) << events_text(r);
   EXPECT_TRUE(committed_sets().empty());
 }
 
