@@ -35,3 +35,17 @@ std::string hadoop_servant_conf()
 {
   return installed_servant_conf("hadoop");
 }
+
+json_spirit::Object hadoop_fs_params(const json_spirit::Object& cluster, const json_spirit::Object& env,
+                                     const char* op, const std::string& path)
+{
+  return json_spirit::Object{{"cluster", cluster}, {"env", env}, {"op", op}, {"path", path}};
+}
+
+bool remove_hdfs_path(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
+                      ACE_Log_Msg_Callback_var log_msg_callback)
+{
+  json_spirit::Value reply;
+  return execute_hadoop_servant("hadoop.fs", hadoop_fs_params(cluster, env, "rm", path), reply,
+                                std::move(log_msg_callback));
+}

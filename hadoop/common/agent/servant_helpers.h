@@ -17,6 +17,16 @@
 bool execute_hadoop_servant(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
                             ACE_Log_Msg_Callback_var log_msg_callback);
 
+// {"cluster", "env", "op", "path"}: the params of a "hadoop.fs" request,
+// which every job-side caller builds alike.
+json_spirit::Object hadoop_fs_params(const json_spirit::Object& cluster, const json_spirit::Object& env,
+                                     const char* op, const std::string& path);
+
+// "hadoop.fs" rm of `path` (recursive). False when the servant did not
+// remove it; not logged here (the caller names what the directory was).
+bool remove_hdfs_path(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
+                      ACE_Log_Msg_Callback_var log_msg_callback);
+
 // The servant configuration path of the "hadoop" servant (under the product
 // root when one is set).
 std::string hadoop_servant_conf();

@@ -8,6 +8,7 @@
 #include "hadoop/common/hadoop_query.h"
 #include "hadoop/job/entry_parser.h"
 #include "hadoop/job/hadoop_minor_resource.h"
+#include "hadoop/common/agent/servant_helpers.h"
 #include "hadoop/job/hbase/servant_call.h"
 #include "host/catalog/catalog_operator.h"
 #include "host/job/job_alert.h"
@@ -284,7 +285,7 @@ bool Entries_Handler::remove_dir(const std::string& dir, const char* failure_for
 {
   if (dir.empty())
     return true;
-  if (job::remove_hdfs_dir(param_.cluster_info_, param_.hadoop_env_, dir, param_.job_.log_msg_callback()))
+  if (remove_hdfs_path(param_.cluster_info_, param_.hadoop_env_, dir, param_.job_.log_msg_callback()))
     return true;
   ACE_ERROR((LM_ERROR, failure_format, dir.c_str()));
   write_job_alert(param_.job_, Error_ID(AGENT_HADOOP_ERROR_FAILED_TO_DELETE_HDFS_FILE), json_spirit::Array{dir}, 1);

@@ -104,7 +104,7 @@ void Region_Server_WAL_Collector::merge(std::map<Server_Key, Name_Item>& into, c
 bool Region_Server_WAL_Collector::list(const std::string& path, json_spirit::Array& entries) const
 {
   json_spirit::Value listed;
-  if (!execute_hadoop_servant("hadoop.fs", job::fs_params(cluster_info_, hadoop_env_, "ls", path), listed,
+  if (!execute_hadoop_servant("hadoop.fs", hadoop_fs_params(cluster_info_, hadoop_env_, "ls", path), listed,
                               log_msg_callback_)) {
     ACE_ERROR((LM_ERROR, "Failed to call 'hadoop.fs' to list WAL logs '%s'.\n", path.c_str()));
     return false;

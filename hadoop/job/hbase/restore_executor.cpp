@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hadoop/common/agent_hadoop_errors.h"
+#include "hadoop/common/agent/servant_helpers.h"
 #include "hadoop/job/hbase/servant_call.h"
 #include "hadoop/job/utils.h"
 #include "host/job/job_alert.h"
@@ -288,7 +289,7 @@ Restore_Executor::Verdict Restore_Executor::handle_existing(const std::string& h
 bool Restore_Executor::snapshot_present(const std::string& snapshot_dir, const std::string& table)
 {
   json_spirit::Value listed;
-  if (job::call("hadoop.fs", job::fs_params(cluster_info_, env_, "ls", snapshot_dir), listed,
+  if (job::call("hadoop.fs", hadoop_fs_params(cluster_info_, env_, "ls", snapshot_dir), listed,
                 job_.log_msg_callback(), "Failed to list the fetched snapshot: %s.\n") &&
       listed.type() == json_spirit::array_type && !listed.get_array().empty())
     return true;
@@ -362,7 +363,7 @@ bool Restore_Executor::drop_table(const std::string& hbase_namespace, const std:
 
 bool Restore_Executor::clear_hdfs_recovery_files(const json_spirit::Object& env, const std::string& path)
 {
-  return job::remove_hdfs_dir(cluster_info_, env, path, job_.log_msg_callback());
+  return remove_hdfs_path(cluster_info_, env, path, job_.log_msg_callback());
 }
 
 }  // namespace restore

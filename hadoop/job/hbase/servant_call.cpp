@@ -29,18 +29,5 @@ bool call_for_success(const char* method, const json_spirit::Object& params, con
   return result.load(reply) && result.success;
 }
 
-json_spirit::Object fs_params(const json_spirit::Object& cluster, const json_spirit::Object& env, const char* op,
-                              const std::string& path)
-{
-  return json_spirit::Object{{"cluster", cluster}, {"env", env}, {"op", op}, {"path", path}};
-}
-
-bool remove_hdfs_dir(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
-                     const ACE_Log_Msg_Callback_var& log)
-{
-  json_spirit::Value reply;
-  return execute_hadoop_servant("hadoop.fs", fs_params(cluster, env, "rm", path), reply, log);
-}
-
 }  // namespace job
 }  // namespace hbase

@@ -25,15 +25,6 @@ bool call(const char* method, const json_spirit::Object& params, json_spirit::Va
 bool call_for_success(const char* method, const json_spirit::Object& params, const ACE_Log_Msg_Callback_var& log,
                       const char* failure_format);
 
-// {"cluster", "env", "op", "path"}: the params of a "hadoop.fs" request.
-json_spirit::Object fs_params(const json_spirit::Object& cluster, const json_spirit::Object& env,
-                              const char* op, const std::string& path);
-
-// "hadoop.fs" rm of `path` (recursive). False when the servant did not
-// remove it; not logged here (the caller names what the directory was).
-bool remove_hdfs_dir(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
-                     const ACE_Log_Msg_Callback_var& log);
-
 }  // namespace job
 }  // namespace hbase
 

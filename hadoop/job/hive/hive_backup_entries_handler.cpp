@@ -291,7 +291,6 @@ bool Entries_Handler::removable(std::string& path) const
 
 bool Entries_Handler::delete_residual_files()
 {
-  json_spirit::Object request{{"cluster", cluster_info_}, {"env", hadoop_env_}, {"op", "rm"}};
   bool outcome = true;
   for (const Repl_Dump_Result& result : results_) {
     if (result.dump_dir_path.empty())
@@ -303,9 +302,7 @@ bool Entries_Handler::delete_residual_files()
       outcome = false;
       continue;
     }
-    request["path"] = path;
-    json_spirit::Value reply;
-    if (execute_hadoop_servant("hadoop.fs", request, reply, job_.log_msg_callback())) {
+    if (remove_hdfs_path(cluster_info_, hadoop_env_, path, job_.log_msg_callback())) {
       ACE_DEBUG((LM_DEBUG, "Successfully removed the dir '%s' from Hive 'REPL DUMP'.\n", path.c_str()));
     } else {
       ACE_ERROR((LM_ERROR, "Failed to remove Hive dump files '%s'.\n", path.c_str()));

@@ -302,9 +302,7 @@ bool Executor::delete_hdfs_files(const json_spirit::Object& params, const std::s
 {
   const json_spirit::Object* env = json_spirit::object_get_object(params, "env");
   LUMO_CHECK_NOT_NULL(env, false);
-  json_spirit::Object const request{{"cluster", cluster_info_}, {"env", *env}, {"op", "rm"}, {"path", path}};
-  json_spirit::Value reply;
-  return execute_hadoop_servant("hadoop.fs", request, reply, job_.log_msg_callback());
+  return remove_hdfs_path(cluster_info_, *env, path, job_.log_msg_callback());
 }
 
 void Executor::skip_alert(const std::string& database)

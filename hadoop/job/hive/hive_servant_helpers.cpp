@@ -60,9 +60,9 @@ bool drop_database(const json_spirit::Object& params, ACE_Log_Msg_Callback_var l
 bool hdfs_dir_has(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
                   const std::string& name, ACE_Log_Msg_Callback_var log_callback)
 {
-  json_spirit::Object const params{{"cluster", cluster}, {"env", env}, {"op", "ls"}, {"path", path}};
   json_spirit::Value reply;
-  if (!execute_hadoop_servant("hadoop.fs", params, reply, std::move(log_callback))) {
+  if (!execute_hadoop_servant("hadoop.fs", hadoop_fs_params(cluster, env, "ls", path), reply,
+                              std::move(log_callback))) {
     ACE_ERROR((LM_ERROR, "Failed to list HDFS directory '%s'.\n", path.c_str()));
     return false;
   }
