@@ -155,9 +155,13 @@ Array HBase_Job_Cluster::committed_sets()
 
 std::vector<std::string> HBase_Job_Cluster::tmp_entries(const std::string& prefix)
 {
+  return hbase_job_test::tmp_entries(fs_.cluster(), prefix);
+}
+
+std::vector<std::string> tmp_entries(const fakehdfs::Fake_Cluster& cluster, const std::string& prefix)
+{
   std::vector<std::string> names;
-  std::string const dir = fs_.cluster().local_path("/tmp");
-  DIR* d = ::opendir(dir.c_str());
+  DIR* d = ::opendir(cluster.local_path("/tmp").c_str());
   if (d == nullptr)
     return names;
   while (dirent* e = ::readdir(d)) {

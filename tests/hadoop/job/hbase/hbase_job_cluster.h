@@ -49,6 +49,10 @@ private:
 // (at most one second).
 void wait_for_the_next_second();
 
+// Entries of the cluster's /tmp whose name starts with `prefix`: export and
+// restore directories left behind.
+std::vector<std::string> tmp_entries(const fakehdfs::Fake_Cluster& cluster, const std::string& prefix);
+
 class HBase_Job_Cluster : public test_peers::ZooKeeper_Suite {
 protected:
   HBase_Job_Cluster();

@@ -4,14 +4,15 @@
 // backup-server peer's catalog.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "host/json/json_text.h"
+#include "testing/namenode_http/namenode_http_peer.h"
 #include "testing/hbase/hbase_peer_fixture.h"
 #include "testing/zookeeper/zookeeper_fixture.h"
 #include "tests/hadoop/job/backup_job_fixture.h"
@@ -25,6 +26,33 @@ using json_spirit::Value;
 namespace {
 
 const std::string REPLAY_FAILED = "0x70000031c000000f";
+const std::string DELETE_FAILED = "0x70000031c000000e";
+const std::string CLEAN_UP_FAILED = "0x70000031c0000011";
+
+// The set's WAL timestamp: where the next incremental run's window opens.
+std::int64_t wal_ms(const Object& set)
+{
+  return set.at("extended_attrs").get_obj().at("hbase_wal_max_ms_timestamp").get_int64();
+}
+
+// The parameters of each alert `id` that `definition` raised.
+std::vector<Value> alert_params(const Agent_Job_Run& run, const std::string& definition, const std::string& id)
+{
+  std::vector<Value> params;
+  for (const Object& e : run.events)
+    if (e.at("definition").get_str() == definition && e.at("event").get_str() == "alert" && e.at("id").get_str() == id)
+      params.push_back(e.at("params"));
+  return params;
+}
+
+// Whether a job log line of the run holds `text`.
+bool job_logged(const Agent_Job_Run& run, const std::string& text)
+{
+  for (const Object& e : run.events)
+    if (e.at("event").get_str() == "log" && e.at("text").get_str().find(text) != std::string::npos)
+      return true;
+  return false;
+}
 
 std::vector<std::string> names_of(const Object& set, const char* list)
 {
@@ -48,8 +76,9 @@ protected:
     zk_ = nullptr;
   }
 
-  HBase_Job() : hbase_(peer_options(fs_.cluster())), hbase_env_(hbase_)
+  HBase_Job()
   {
+    start_hbase();
     Object cluster = fs_.record();
     cluster["hbases"] = Array{Object{{"uuid", "hb-1"}, {"cluster_uuid", host_id_}}};
     EXPECT_TRUE(backupd_->put_record("cluster", host_id_, JSON_Dump(Value(cluster), false).str()));
@@ -60,18 +89,32 @@ protected:
 
   void SetUp() override
   {
-    ASSERT_EQ(hbase_.shell("create_namespace 'ns1'; create 'ns1:t1', 'cf'; create 'ns1:t2', 'cf';"
+    ASSERT_EQ(hbase_->shell("create_namespace 'ns1'; create 'ns1:t1', 'cf'; create 'ns1:t2', 'cf';"
                            "create 't0', 'cf'; put 'ns1:t1', 'r1', 'cf:a', 'v1'; put 'ns1:t2', 'r1', 'cf:a', 'w1';"
                            "put 't0', 'r1', 'cf:a', 'x1'"),
               0);
   }
 
-  static test_peers::HBase_Peer::Options peer_options(fakehdfs::Fake_Cluster& cluster)
+  // A fresh `hbase` (namespaces default and hbase, no table) over the
+  // cluster's tree, in place of the one there was.
+  void start_hbase()
   {
     test_peers::HBase_Peer::Options o;
-    o.hdfs_tree = cluster.dir() + "/tree";
+    o.hdfs_tree = fs_.cluster().dir() + "/tree";
     o.zookeeper = zk_->address();
-    return o;
+    hbase_env_.reset();
+    hbase_.reset(new test_peers::HBase_Peer(o));
+    hbase_env_.reset(new test_peers::HBase_Peer_Env(*hbase_));
+  }
+
+  // The NameNode refuses the next removal below /tmp.
+  void refuse_next_tmp_delete()
+  {
+    fakehdfs::Namenode_Http_Peer::Refusal refusal;
+    refusal.path = "/tmp";
+    refusal.times = 1;
+    refusal.exception = "AccessControlException";
+    fs_.http().refuse("DELETE", refusal);
   }
 
   // Runs one backup job; the set it committed (empty when none).
@@ -102,30 +145,33 @@ protected:
   std::set<std::string> cells(const std::string& table) const
   {
     std::set<std::string> distinct;
-    for (const Value& cell : hbase_.cells(table))
+    for (const Value& cell : hbase_->cells(table))
       distinct.insert(JSON_Dump(cell, false).str());
     return distinct;
   }
 
-  // Whether a restore left its temporary directory in the cluster's /tmp.
-  bool restore_dir_left()
+  std::vector<std::string> tmp_entries(const std::string& prefix)
   {
-    DIR* d = ::opendir(fs_.cluster().local_path("/tmp").c_str());
-    bool left = false;
-    while (d != nullptr && !left) {
-      dirent* e = ::readdir(d);
-      if (e == nullptr)
-        break;
-      left = std::string(e->d_name).rfind("restore_", 0) == 0;
+    return hbase_job_test::tmp_entries(fs_.cluster(), prefix);
+  }
+  // The times of the region server's archived logs, oldest first.
+  std::vector<std::int64_t> archived_ms() const
+  {
+    std::vector<std::int64_t> times;
+    for (const auto& log : std::filesystem::directory_iterator(hbase_->local("/hbase/oldWALs"))) {
+      std::string const name = log.path().filename().string();
+      times.push_back(std::stoll(name.substr(name.rfind('.') + 1)));
     }
-    if (d != nullptr)
-      ::closedir(d);
-    return left;
+    std::sort(times.begin(), times.end());
+    return times;
   }
 
+  // Whether a restore left its temporary directory in the cluster's /tmp.
+  bool restore_dir_left() { return !tmp_entries("restore_").empty(); }
+
   static test_peers::ZooKeeper_Fixture* zk_;
-  test_peers::HBase_Peer hbase_;
-  test_peers::HBase_Peer_Env hbase_env_;
+  std::unique_ptr<test_peers::HBase_Peer> hbase_;
+  std::unique_ptr<test_peers::HBase_Peer_Env> hbase_env_;
 };
 
 test_peers::ZooKeeper_Fixture* HBase_Job::zk_ = nullptr;
@@ -139,7 +185,7 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
   EXPECT_EQ(names_of(full, "snapshot_tables"), (std::vector<std::string>{"default:t0", "ns1:t1", "ns1:t2"}));
   EXPECT_GT(full.at("extended_attrs").get_obj().at("hbase_wal_max_ms_timestamp").get_int64(), 0);
 
-  ASSERT_EQ(hbase_.shell("put 'ns1:t1', 'r2', 'cf:a', 'v2'; delete 'ns1:t1', 'r1', 'cf:a'; put 't0', 'r2', 'cf:a', 'x2'"),
+  ASSERT_EQ(hbase_->shell("put 'ns1:t1', 'r2', 'cf:a', 'v2'; delete 'ns1:t1', 'r1', 'cf:a'; put 't0', 'r2', 'cf:a', 'x2'"),
             0);
   Object const incr1 = backup("hb-incr1", "incremental");
   ASSERT_FALSE(incr1.empty());
@@ -149,17 +195,27 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
   EXPECT_EQ(names_of(incr1, "incr_hfiles"), (std::vector<std::string>{"default:t0", "ns1:t1", "ns1:t2"}));
   EXPECT_TRUE(incr1.at("snapshot_tables").get_array().empty());
 
-  ASSERT_EQ(hbase_.shell("put 'ns1:t1', 'r3', 'cf:b', 'v3'; delete 't0', 'r2', 'cf:a'"), 0);
+  ASSERT_EQ(hbase_->shell("put 'ns1:t1', 'r3', 'cf:b', 'v3'; delete 't0', 'r2', 'cf:a'"), 0);
   Object const incr2 = backup("hb-incr2", "incremental");
   ASSERT_FALSE(incr2.empty());
+  EXPECT_EQ(incr2.at("type"), Value("incremental"));
   EXPECT_EQ(incr2.at("incarnation"), full.at("uuid"));
   EXPECT_EQ(incr2.at("parents"), Value(Array{incr1.at("uuid")}));
+  EXPECT_EQ(names_of(incr2, "incr_hfiles"), (std::vector<std::string>{"default:t0", "ns1:t1", "ns1:t2"}));
+  EXPECT_TRUE(incr2.at("snapshot_tables").get_array().empty());
+  // An incremental run's timestamp is the newest log archived before its
+  // own roll, the one the run before rolled: the next window holds every
+  // edit since.
+  std::vector<std::int64_t> const archived = archived_ms();
+  ASSERT_EQ(archived.size(), 3u);  // one roll per run
+  EXPECT_EQ(wal_ms(incr1), archived[0]);
+  EXPECT_EQ(wal_ms(incr2), archived[1]);
 
   std::map<std::string, std::set<std::string>> expected;
   for (const char* t : {"ns1:t1", "ns1:t2", "t0"})
     expected[t] = cells(t);
   for (const char* t : {"ns1:t1", "ns1:t2", "t0"})
-    ASSERT_EQ(hbase_.shell(std::string("disable '") + t + "'; drop '" + t + "'"), 0);
+    ASSERT_EQ(hbase_->shell(std::string("disable '") + t + "'; drop '" + t + "'"), 0);
 
   std::string const last = incr2.at("uuid").get_str();
   Agent_Job_Run r = restore("hb-restore", last, "rename", Array{Object{{"namespace", "ns1"}}, Object{{"table", "/default/t0"}}});
@@ -167,11 +223,11 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
   for (const auto& t : expected)
     EXPECT_EQ(cells(t.first), t.second) << t.first;
   EXPECT_TRUE(job_e2e::alerts_of(r, "hb-restore").empty());
-  EXPECT_FALSE(r.logged("Failed to clear HDFS recovery files"));
+  EXPECT_FALSE(job_logged(r, "Failed to clear HDFS recovery files"));
   EXPECT_FALSE(restore_dir_left());
 
   // Skip (8): the existing tables stay as they are.
-  ASSERT_EQ(hbase_.shell("put 'ns1:t2', 'r5', 'cf:a', 'after'"), 0);
+  ASSERT_EQ(hbase_->shell("put 'ns1:t2', 'r5', 'cf:a', 'after'"), 0);
   std::set<std::string> const t2_now = cells("ns1:t2");
   r = restore("hb-skip", last, "skip", Array{Object{{"namespace", "ns1"}}});
   ASSERT_EQ(r.exit, 0) << r.err;
@@ -185,7 +241,7 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
   // Rename (10) in the namespace "default": a new table beside the old.
   r = restore("hb-rename", last, "rename", Array{Object{{"namespace", "default"}}});
   ASSERT_EQ(r.exit, 0) << r.err;
-  Object const state = hbase_.state();
+  Object const state = hbase_->state();
   std::string renamed;
   for (const auto& t : state.at("tables").get_obj())
     if (t.first.rfind("default:t0_", 0) == 0)
@@ -199,8 +255,8 @@ TEST_F(HBase_Job, AFailedReplayRaisesItsAlertAndCommitsATrulyFullSet)
 {
   Object const full = backup("hb-full", "full");
   ASSERT_FALSE(full.empty());
-  ASSERT_EQ(hbase_.shell("put 'ns1:t1', 'r2', 'cf:a', 'v2'"), 0);
-  hbase_.fail("WALPlayer", "replay broke");
+  ASSERT_EQ(hbase_->shell("put 'ns1:t1', 'r2', 'cf:a', 'v2'"), 0);
+  hbase_->fail("WALPlayer", "replay broke");
   Agent_Job_Run r;
   Object const set = backup("hb-incr", "incremental", &r);
   ASSERT_FALSE(set.empty());
@@ -210,6 +266,93 @@ TEST_F(HBase_Job, AFailedReplayRaisesItsAlertAndCommitsATrulyFullSet)
   EXPECT_TRUE(set.at("parents").get_array().empty());
   EXPECT_EQ(names_of(set, "snapshot_tables"), (std::vector<std::string>{"default:t0", "ns1:t1", "ns1:t2"}));
   EXPECT_EQ(set.at("incr_hfiles").get_array().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HBase_Job, AnExportDirectoryLeftBehindRaisesBothAlertsAndKeepsTheSet)
+{
+  refuse_next_tmp_delete();
+  Agent_Job_Run r;
+  Object const set = backup("hb-full", "full", &r);
+  ASSERT_FALSE(set.empty());
+  EXPECT_EQ(set.at("type"), Value("full"));
+  std::vector<std::string> const left = tmp_entries("snapshot_job_");
+  ASSERT_EQ(left.size(), 1u);
+  // After whatever a first run reports: the directory's, then the run's.
+  std::vector<std::string> const alerts = job_e2e::alerts_of(r, "hb-full");
+  ASSERT_GE(alerts.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(alerts.end() - 2, alerts.end()),
+            (std::vector<std::string>{DELETE_FAILED, CLEAN_UP_FAILED}));
+  EXPECT_EQ(alert_params(r, "hb-full", DELETE_FAILED), std::vector<Value>{Value(Array{"/tmp/" + left[0]})});
+  EXPECT_TRUE(job_logged(r, "Failed to remove HBase Snapshot export dir '/tmp/" + left[0] + "'"));
+}
+
+TEST_F(HBase_Job, AChainRestoresIntoAFreshHBaseAndAStuckTemporaryDirectoryRaisesItsAlert)
+{
+  Object const full = backup("hb-full", "full");
+  ASSERT_FALSE(full.empty());
+  ASSERT_EQ(hbase_->shell("put 'ns1:t1', 'r2', 'cf:a', 'v2'; delete 't0', 'r1', 'cf:a'"), 0);
+  Object const incr = backup("hb-incr", "incremental");
+  ASSERT_FALSE(incr.empty());
+  std::map<std::string, std::set<std::string>> expected;
+  for (const char* t : {"ns1:t1", "ns1:t2", "t0"})
+    expected[t] = cells(t);
+  std::string const last = incr.at("uuid").get_str();
+  Array const entries{Object{{"namespace", "ns1"}}, Object{{"table", "/default/t0"}}};
+
+  // No namespace but default and hbase, no table: ns1 is made, default not.
+  start_hbase();
+  Agent_Job_Run r = restore("hb-fresh", last, "overwrite", entries);
+  ASSERT_EQ(r.exit, 0) << r.err;
+  for (const auto& t : expected)
+    EXPECT_EQ(cells(t.first), t.second) << t.first;
+  std::size_t created = 0;
+  for (const Object& run : hbase_->invocations()) {
+    std::string const input = run.at("stdin").get_str();
+    EXPECT_EQ(input.find("create_namespace 'default'"), std::string::npos);
+    created += input.find("create_namespace 'ns1'") != std::string::npos;
+  }
+  EXPECT_EQ(created, 1u);
+  EXPECT_TRUE(job_e2e::alerts_of(r, "hb-fresh").empty());
+  EXPECT_FALSE(restore_dir_left());
+
+  // The temporary directory cannot be removed: its alert, the tables
+  // restored all the same.
+  start_hbase();
+  refuse_next_tmp_delete();
+  r = restore("hb-stuck", last, "overwrite", entries);
+  ASSERT_EQ(r.exit, 0) << r.err;
+  for (const auto& t : expected)
+    EXPECT_EQ(cells(t.first), t.second) << t.first;
+  std::vector<std::string> const left = tmp_entries("restore_");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(job_e2e::alerts_of(r, "hb-stuck"), std::vector<std::string>{DELETE_FAILED});
+  EXPECT_EQ(alert_params(r, "hb-stuck", DELETE_FAILED), std::vector<Value>{Value(Array{"/tmp/" + left[0]})});
+}
+
+TEST_F(HBase_Job, AServerNoLongerLiveHoldsTheWindowOpenAndIsNotRolled)
+{
+  // rs9 has gone, its logs archived; rs1's oldest log is of its life
+  // before a restart, under an earlier start code: still rs1's, whose
+  // newest archived log is later.
+  for (const char* name :
+       {"rs9.example%2C16020%2C1600000000000.1690000000000", "rs1.example%2C16020%2C1600000000000.1650000000000",
+        "rs1.example%2C16020%2C1700000000000.1695000000000"})
+    std::ofstream(hbase_->local(std::string("/hbase/oldWALs/") + name));
+  Agent_Job_Run r;
+  Object const full = backup("hb-full", "full", &r);
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(wal_ms(full), 1690000000000);
+  std::size_t rolls = 0;
+  for (const Object& run : hbase_->invocations()) {
+    std::string const input = run.at("stdin").get_str();
+    EXPECT_EQ(input.find("rs9"), std::string::npos) << input;
+    rolls += input.find("wal_roll 'rs1.example,16020,1700000000000'") != std::string::npos;
+  }
+  EXPECT_EQ(rolls, 1u);
 }
 
 }  // namespace
