@@ -7,8 +7,12 @@
 # "hadoop.backup" in the "hadoop" servant, commit to the catalog), then a
 # restore job of the set it committed, named by its catalog id, into
 # /restored. Shows the progress, compares the two trees (content, owner,
-# group, mode, times) and prints the figures. Exit status 0 when the
-# restored tree matches the source.
+# group, mode, times) and prints the figures. Then the same for a small
+# Hive database and a small HBase table (a full and an incremental backup
+# job with rows put and deleted between them, a restore job of the chain
+# after the table is dropped; the `hbase` stand-in over the same cluster, a
+# real ZooKeeper server on a free loopback port). Exit status 0 when all
+# three match their source.
 #
 #   scripts/demo.sh [--no-install] [--no-build] [--build-dir DIR]
 #                   [--big-kib N] [--channels N] [--compression none|lzop|zstd]
@@ -29,7 +33,7 @@ while [ $# -gt 0 ]; do
     --big-kib) big_kib=${2:?}; shift ;;
     --channels) channels=${2:?}; shift ;;
     --compression) compression=${2:?}; shift ;;
-    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -51,6 +55,21 @@ HP_BUILD=$(cd "$build_dir" && pwd)
 # shellcheck source=scripts/lib/hadoop_peers.sh
 source scripts/lib/hadoop_peers.sh
 hp_setup
+
+# ZooKeeper (the Debian package's server) for the HBase step, started now
+# so that it is up by then; stopped on exit with the other peers.
+hb_stop_zookeeper() {
+  [ -n "${HB_ZK_PID:-}" ] || return 0
+  kill -TERM "$HB_ZK_PID" 2>/dev/null || true
+  wait "$HB_ZK_PID" 2>/dev/null || true
+  HB_ZK_PID=
+}
+HP_CLEANUP_HOOKS+=(hb_stop_zookeeper)
+HB_ZK_PORT=$("$HP_PY" scripts/lib/hbase_demo.py zookeeper-conf "$HP_WORK/zookeeper")
+/usr/bin/java -Xmx256m -cp /usr/share/java/zookeeper.jar:/usr/share/java/slf4j-simple.jar \
+  org.apache.zookeeper.server.ZooKeeperServerMain "$HP_WORK/zookeeper/zoo.cfg" \
+  </dev/null >"$HP_WORK/zookeeper/server.log" 2>&1 &
+HB_ZK_PID=$!
 
 echo "==> fake HDFS cluster up: $(tr -d '\n' <"$HP_PEERS_JSON")"
 echo "==> writing the sample tree /data"
@@ -99,14 +118,36 @@ hp_new_activity demo-hive-restore
 hp_run_agent_job hive-restore "$HP_WORK/hive-restore.json" demo-hive-restore "$HP_WORK/hive-restore.events"
 "$HP_PY" scripts/lib/hive_demo.py check "$HP_WORK" "$HP_CLUSTER" || status=1
 
+echo "==> HBase: full and incremental backup jobs of table demo:events (rows put and deleted between),"
+echo "    drop it, restore job of the chain, compare"
+"$HP_PY" scripts/lib/hbase_demo.py zookeeper-wait "$HB_ZK_PORT" "$HB_ZK_PID" ||
+  { tail -n 20 "$HP_WORK/zookeeper/server.log" >&2; hp_die "ZooKeeper did not start"; }
+"$HP_PY" scripts/lib/hbase_demo.py setup "$HP_WORK" "$HP_BACKUPD_JSON" "$HP_PEERS_JSON" "$HP_CLUSTER" \
+  "$HP_HOST_UUID" res-hbase "$HP_POOL_UUID" "127.0.0.1:$HB_ZK_PORT"
+export HBASE_HOME=$HP_WORK/hbase/home JAVA_HOME=$HP_WORK/hbase/home/java HADOOP_HOME=$HP_WORK/hbase/home/hadoop
+for kind in full incremental; do
+  [ "$kind" = full ] || "$HP_PY" scripts/lib/hbase_demo.py change "$HP_WORK"
+  hp_new_activity "demo-hbase-$kind"
+  hp_run_agent_job "hbase-$kind" "$HP_WORK/hbase-$kind.json" "demo-hbase-$kind" "$HP_WORK/hbase-$kind.events"
+  "$HP_PY" scripts/lib/servant_params.py newest-set "$HP_BACKUPD_JSON" "$HP_WORK/hbase-set.json"
+  echo "    committed: $("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/hbase-set.json" type) set," \
+    "catalog id $("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/hbase-set.json" catalog_id)"
+done
+"$HP_PY" scripts/lib/hbase_demo.py drop "$HP_WORK"
+"$HP_PY" scripts/lib/hbase_demo.py restore-def "$HP_WORK" \
+  "$("$HP_PY" scripts/lib/servant_params.py field "$HP_WORK/hbase-set.json" catalog_id)"
+hp_new_activity demo-hbase-restore
+hp_run_agent_job hbase-restore "$HP_WORK/hbase-restore.json" demo-hbase-restore "$HP_WORK/hbase-restore.events"
+"$HP_PY" scripts/lib/hbase_demo.py check "$HP_WORK" || status=1
+
 echo
 printf '%-8s %7s %12s %9s %8s\n' step files bytes seconds MB/s
 printf '%-8s %7s %12s %9s %8s\n' backup "$files" "$bytes" "$backup_s" "$(hp_rate "$bytes" "$backup_s")"
 printf '%-8s %7s %12s %9s %8s\n' restore "$files" "$bytes" "$restore_s" "$(hp_rate "$bytes" "$restore_s")"
 echo "backup set: $set_size bytes, $stored bytes stored (compression $compression)"
 if [ "$status" = 0 ]; then
-  echo "RESULT: the restored tree and Hive database match the source"
+  echo "RESULT: the restored tree, Hive database and HBase table demo:events match the source"
 else
-  echo "RESULT: the restored tree or Hive database DIFFERS from the source"
+  echo "RESULT: the restored tree, Hive database or HBase table demo:events DIFFERS from the source"
 fi
 exit "$status"

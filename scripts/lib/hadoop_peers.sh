@@ -23,6 +23,8 @@
 #       VmHWM seen in the agent's process tree, which is the servant's,
 #       polled from /proc);
 #       HP_AGENT_PREFIX (an array) goes before the agent's command line
+#   HP_CLEANUP_HOOKS                 functions the cleanup on EXIT calls
+#                                    first (an array; peers of the caller's own)
 #
 # Every value reaches JSON through Python's json module and every path is
 # passed as an argument, never spliced into a command.
@@ -35,6 +37,7 @@ HP_HOST_UUID=host-demo
 HP_RESOURCE=res-demo
 HP_URI_PREFIX=$HP_HOST_UUID/$HP_RESOURCE/set-demo
 HP_AGENT_PREFIX=()
+HP_CLEANUP_HOOKS=()
 
 hp_die() { echo "error: $*" >&2; exit 1; }
 
@@ -140,6 +143,8 @@ hp_cleanup() {
     for c in "$HP_AGENT_PID" $(hp_descendants "$HP_AGENT_PID"); do kill -TERM "$c" 2>/dev/null; done
     wait "${HP_RUNNER_PID:-}" 2>/dev/null
   fi
+  local hook
+  for hook in "${HP_CLEANUP_HOOKS[@]}"; do "$hook"; done
   hp_stop_peers
   hp_stop_backupd
   [ -n "${HP_WORK:-}" ] && rm -rf -- "$HP_WORK"

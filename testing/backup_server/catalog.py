@@ -17,7 +17,8 @@ JSON-RPC methods:
                     "uri"} of the full set that opened the chain
       backup_set    {uuid}  the set (object) by its uuid or catalog number,
                     whatever its module
-      restore       {uuid}  the chain from its full set to it (array)
+      restore       {uuid (or catalog id)}  the chain from its full set to it
+                    (array)
       backup_file   {set_uuid (or catalog id), database}  Hive dump files (array)
       snapshot_table {set_uuid, namespace, [tablename]}  HBase snapshots (array)
       catalogs      {minor_resource_id, resource_id, [limit]}  the sets of that
@@ -176,7 +177,10 @@ class Catalog:
             key = str(p.get("uuid"))
             return self.one("uuid = ? OR CAST(catalog_id AS TEXT) = ?", (key, key), "backup set")
         if view == "restore":
-            return self.chain(self.one("module = ? AND uuid = ?", (module, str(p.get("uuid"))), "backup set"))
+            # The set by its uuid or by its catalog id, as restore sources name it.
+            key = str(p.get("uuid"))
+            return self.chain(self.one("module = ? AND (uuid = ? OR CAST(catalog_id AS TEXT) = ?)", (module, key, key),
+                                       "backup set"))
         if view == "backup_file" and module == "hive":
             # The set by its uuid or by its catalog id, as restore sources name it.
             key = str(p.get("set_uuid"))

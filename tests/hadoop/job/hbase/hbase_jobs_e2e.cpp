@@ -217,7 +217,8 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
   for (const char* t : {"ns1:t1", "ns1:t2", "t0"})
     ASSERT_EQ(hbase_->shell(std::string("disable '") + t + "'; drop '" + t + "'"), 0);
 
-  std::string const last = incr2.at("uuid").get_str();
+  // Named by its catalog id, as the backup server hands a restore over.
+  std::string const last = std::to_string(incr2.at("catalog_id").get_int64());
   Agent_Job_Run r = restore("hb-restore", last, "rename", Array{Object{{"namespace", "ns1"}}, Object{{"table", "/default/t0"}}});
   ASSERT_EQ(r.exit, 0) << r.err;
   for (const auto& t : expected)
