@@ -4,6 +4,8 @@
 // backup-server peer's catalog.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <set>
 
 #include "host/json/json_text.h"
+#include "testing/fakehdfs/fake_cluster.h"
 #include "testing/namenode_http/namenode_http_peer.h"
 #include "testing/hbase/hbase_peer_fixture.h"
 #include "testing/zookeeper/zookeeper_fixture.h"
@@ -354,6 +357,28 @@ TEST_F(HBase_Job, AServerNoLongerLiveHoldsTheWindowOpenAndIsNotRolled)
     rolls += input.find("wal_roll 'rs1.example,16020,1700000000000'") != std::string::npos;
   }
   EXPECT_EQ(rolls, 1u);
+}
+
+TEST_F(HBase_Job, AnHDFSRestoreBrokenHalfWayLeavesNoTemporaryDirectory)
+{
+  Object const full = backup("hb-full", "full");
+  ASSERT_FALSE(full.empty());
+  // The first file fetched into the temporary directory is written, every
+  // later one refused, retries included.
+  for (int i = 0; i < 200; ++i) {
+    fakehdfs::Fault f;
+    f.op = "open";
+    f.path = "/tmp";
+    f.after_calls = 1;
+    f.error = EACCES;
+    fs_.cluster().add_fault(f);
+  }
+  Agent_Job_Run const r = restore("hb-broken", std::to_string(full.at("catalog_id").get_int64()), "rename",
+                                  Array{Object{{"namespace", "ns1"}}});
+  fs_.cluster().clear_faults();
+  EXPECT_NE(r.exit, 0);
+  EXPECT_TRUE(job_logged(r, "Failed to restore HDFS files."));
+  EXPECT_FALSE(restore_dir_left());
 }
 
 }  // namespace
