@@ -169,28 +169,30 @@ def check(work):
     return 0 if same else 1
 
 
+def change(work):
+    shell(work, CHANGES.format(t=TABLE))
+    # An incremental run replays the logs up to the whole second it starts
+    # in: the next run starts in a later one.
+    time.sleep(1.01 - time.time() % 1)
+
+
+COMMANDS = {  # name: (argument count, what runs; its value, when a number, is the exit status)
+    "zookeeper-conf": (1, zookeeper_conf),
+    "zookeeper-wait": (2, lambda port, pid: zookeeper_wait(int(port), int(pid))),
+    "setup": (8, setup),
+    "change": (1, change),
+    "drop": (1, drop),
+    "restore-def": (2, restore_def),
+    "check": (1, check),
+}
+
+
 def main():
-    cmd, args = (sys.argv[1], sys.argv[2:]) if len(sys.argv) > 1 else ("", [])
-    if cmd == "zookeeper-conf" and len(args) == 1:
-        zookeeper_conf(*args)
-    elif cmd == "zookeeper-wait" and len(args) == 2:
-        return zookeeper_wait(int(args[0]), int(args[1]))
-    elif cmd == "setup" and len(args) == 8:
-        setup(*args)
-    elif cmd == "change" and len(args) == 1:
-        shell(args[0], CHANGES.format(t=TABLE))
-        # An incremental run replays the logs up to the whole second it
-        # starts in: the next run starts in a later one.
-        time.sleep(1.01 - time.time() % 1)
-    elif cmd == "drop" and len(args) == 1:
-        drop(*args)
-    elif cmd == "restore-def" and len(args) == 2:
-        restore_def(*args)
-    elif cmd == "check" and len(args) == 1:
-        return check(*args)
-    else:
+    count, run = COMMANDS.get(sys.argv[1] if len(sys.argv) > 1 else "", (None, None))
+    if count != len(sys.argv) - 2:
         sys.exit(__doc__)
-    return 0
+    status = run(*sys.argv[2:])
+    return status if isinstance(status, int) else 0
 
 
 if __name__ == "__main__":
