@@ -31,6 +31,7 @@ namespace {
 const std::string REPLAY_FAILED = "0x70000031c000000f";
 const std::string DELETE_FAILED = "0x70000031c000000e";
 const std::string CLEAN_UP_FAILED = "0x70000031c0000011";
+const std::string NO_LAST_INSTANCE = "0x70000031c0000002";
 
 // The set's WAL timestamp: where the next incremental run's window opens.
 std::int64_t wal_ms(const Object& set)
@@ -285,11 +286,10 @@ TEST_F(HBase_Job, AnExportDirectoryLeftBehindRaisesBothAlertsAndKeepsTheSet)
   EXPECT_EQ(set.at("type"), Value("full"));
   std::vector<std::string> const left = tmp_entries("snapshot_job_");
   ASSERT_EQ(left.size(), 1u);
-  // After whatever a first run reports: the directory's, then the run's.
-  std::vector<std::string> const alerts = job_e2e::alerts_of(r, "hb-full");
-  ASSERT_GE(alerts.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(alerts.end() - 2, alerts.end()),
-            (std::vector<std::string>{DELETE_FAILED, CLEAN_UP_FAILED}));
+  // A first run finds no last instance; then the directory's alert and the
+  // run's.
+  EXPECT_EQ(job_e2e::alerts_of(r, "hb-full"),
+            (std::vector<std::string>{NO_LAST_INSTANCE, DELETE_FAILED, CLEAN_UP_FAILED}));
   EXPECT_EQ(alert_params(r, "hb-full", DELETE_FAILED), std::vector<Value>{Value(Array{"/tmp/" + left[0]})});
   EXPECT_TRUE(job_logged(r, "Failed to remove HBase Snapshot export dir '/tmp/" + left[0] + "'"));
 }
