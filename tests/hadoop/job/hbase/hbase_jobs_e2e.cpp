@@ -273,10 +273,6 @@ TEST_F(HBase_Job, AFailedReplayRaisesItsAlertAndCommitsATrulyFullSet)
   EXPECT_EQ(set.at("incr_hfiles").get_array().size(), 2u);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(HBase_Job, AnExportDirectoryLeftBehindRaisesBothAlertsAndKeepsTheSet)
 {
   refuse_next_tmp_delete();
