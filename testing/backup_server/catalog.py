@@ -25,7 +25,9 @@ JSON-RPC methods:
                     (array, possibly empty)
       A view with nothing to show is a JSON-RPC error (-32602).
 Control: PUT /_control/catalog/state/UUID {"state": [...]} replaces a set's
-state (committed sets are ["online"]).
+state (committed sets are ["online"]); PUT /_control/catalog/files/UUID
+{"files": [...]} replaces the Hive dump files of a committed set, as an
+older agent (one that dumped "default", say) would have committed them.
 """
 
 import json
@@ -143,6 +145,16 @@ class Catalog:
             return db.execute("UPDATE backup_sets SET state = ? WHERE uuid = ?",
                               (json.dumps(state), uuid)).rowcount > 0
 
+    def set_files(self, uuid, files):
+        with self.lock, self.connect() as db:
+            row = db.execute("SELECT record FROM backup_sets WHERE uuid = ?", (uuid,)).fetchone()
+            if row is None:
+                return False
+            s = json.loads(row[0])
+            s["files"] = files
+            db.execute("UPDATE backup_sets SET record = ? WHERE uuid = ?", (json.dumps(s), uuid))
+            return True
+
     def all_sets(self):
         return self.rows("1", ())
 
@@ -224,5 +236,15 @@ def register(peer, pool_dir_of):
         ok = catalog.set_state(rest, state)
         request.send_json(200 if ok else 404, {"updated": ok})
 
+    def put_files(request, rest):
+        body = request.body_json()
+        files = body.get("files") if isinstance(body, dict) else None
+        if not isinstance(files, list):
+            request.send_error_json(400, "PUT /_control/catalog/files/UUID {\"files\": [...]}")
+            return
+        ok = catalog.set_files(rest, files)
+        request.send_json(200 if ok else 404, {"updated": ok})
+
     peer.route("PUT", "/_control/catalog/state/", put_state, needs_auth=False)
+    peer.route("PUT", "/_control/catalog/files/", put_files, needs_auth=False)
     return catalog
