@@ -28,9 +28,11 @@ typedef hive_jobs_test::Hive_Agent_Jobs Hive_Backup_Job;
 
 TEST_F(Hive_Backup_Job, TablesAndAWholeDatabaseOverTwoChannelsCommitAHiveSet)
 {
-  put_entries({"/cluster/hive/sales/items", "/cluster/hive/sales/orders", "/cluster/hive/hr"});
+  put_entries({"/cluster/hive/sales/items", "/cluster/hive/sales/orders", "/cluster/hive/sales/ghost",
+               "/cluster/hive/hr"});
   Agent_Job_Run r = run({backup_definition("def-hive", "full", Object{{"channels", 2}}, "Hive")});
   ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(r.logged("The table 'ghost' of Hive database 'sales' does not exist")) << r.err;
   EXPECT_EQ(alerts_of(r, "def-hive"), std::vector<std::string>{alert_text(AGENT_HADOOP_ERROR_FAILED_TO_GET_LAST_INSTANCE)});
   // The two tasks run side by side; each servant got one database.
   std::vector<Object> const tasks = served("hadoop.hive.repl.backup");

@@ -271,6 +271,8 @@ TEST_F(Hive_Restore_Job, AFailedLoadOrHdfsRestoreFailsTheRunAndLeavesNoStagingDa
   }
   r = run({restore_definition("def-hdfs", set, "overwrite", {"hr"})});
   EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(job_e2e::alerts_of(r, "def-hdfs"),
+            std::vector<std::string>{job_e2e::alert_text(AGENT_HADOOP_ERROR_FAILED_TO_RESTORE_DATA)});
   EXPECT_EQ(served(REPL_RESTORE).size(), 2u);
   EXPECT_FALSE(staging_left());
   EXPECT_EQ(databases().count("hr"), 0u);
