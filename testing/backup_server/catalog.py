@@ -227,24 +227,18 @@ def register(peer, pool_dir_of):
     json_rpc.register_method(peer, "catalog.commit", catalog.commit)
     json_rpc.register_method(peer, "catalog.view", catalog.view)
 
-    def put_state(request, rest):
-        body = request.body_json()
-        state = body.get("state") if isinstance(body, dict) else None
-        if not isinstance(state, list):
-            request.send_error_json(400, "PUT /_control/catalog/state/UUID {\"state\": [...]}")
-            return
-        ok = catalog.set_state(rest, state)
-        request.send_json(200 if ok else 404, {"updated": ok})
+    def put_list(key, apply):
+        """PUT /_control/catalog/KEY/UUID {KEY: [...]}: apply(uuid, list)."""
+        def handler(request, rest):
+            body = request.body_json()
+            value = body.get(key) if isinstance(body, dict) else None
+            if not isinstance(value, list):
+                request.send_error_json(400, "PUT /_control/catalog/%s/UUID {\"%s\": [...]}" % (key, key))
+                return
+            ok = apply(rest, value)
+            request.send_json(200 if ok else 404, {"updated": ok})
+        return handler
 
-    def put_files(request, rest):
-        body = request.body_json()
-        files = body.get("files") if isinstance(body, dict) else None
-        if not isinstance(files, list):
-            request.send_error_json(400, "PUT /_control/catalog/files/UUID {\"files\": [...]}")
-            return
-        ok = catalog.set_files(rest, files)
-        request.send_json(200 if ok else 404, {"updated": ok})
-
-    peer.route("PUT", "/_control/catalog/state/", put_state, needs_auth=False)
-    peer.route("PUT", "/_control/catalog/files/", put_files, needs_auth=False)
+    peer.route("PUT", "/_control/catalog/state/", put_list("state", catalog.set_state), needs_auth=False)
+    peer.route("PUT", "/_control/catalog/files/", put_list("files", catalog.set_files), needs_auth=False)
     return catalog
