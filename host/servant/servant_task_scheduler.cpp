@@ -104,6 +104,10 @@ void Servant_Task_Scheduler::run_task(Task& task)
     auto* req = static_cast<JSON_RPC_Request*>(request.get());
     req->method = method_;
     req->params = task.params;
+    // The task's name travels as the request's id, so the servant's log
+    // (and whatever records the request) tells the tasks of one run apart.
+    if (!task.name.empty())
+      req->id = task.name;
     reply = servant.call(request);
   } else {
     ACE_ERROR((LM_ERROR, "Servant task '%s' (%s) of '%s' was not ready; it is not sent.\n",

@@ -43,7 +43,8 @@ public:
   Servant_Task_Scheduler(const Servant_Task_Scheduler&) = delete;
   Servant_Task_Scheduler& operator=(const Servant_Task_Scheduler&) = delete;
 
-  // Queues one call. `key` and `name` label the task in log lines; `weight`
+  // Queues one call. `key` and `name` label the task in log lines, and a
+  // non-empty `name` is the id of the request the servant receives; `weight`
   // and `uuid` are accepted for the callers' sake and change nothing. 0, or
   // -1 (logged) when the queue is full or the scheduler already runs.
   int enqueue_task(const json_spirit::Object& params, const std::string& key, int weight,

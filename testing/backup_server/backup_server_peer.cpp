@@ -228,6 +228,11 @@ bool Backup_Server_Peer::set_backup_set_state(const std::string& uuid, const std
   return control("PUT", "/_control/catalog/state/" + uuid, "{\"state\": " + json_array + "}");
 }
 
+bool Backup_Server_Peer::set_backup_set_files(const std::string& uuid, const std::string& json_array)
+{
+  return control("PUT", "/_control/catalog/files/" + uuid, "{\"files\": " + json_array + "}");
+}
+
 json_spirit::Value Backup_Server_Peer::state()
 {
   std::string text;

@@ -91,6 +91,9 @@ public:
   bool set_merging(const std::string& pool_uuid, const std::string& minor_resource_id, int times);
   // Replaces the state list of a committed set (JSON array text).
   bool set_backup_set_state(const std::string& uuid, const std::string& json_array);
+  // Replaces the Hive dump files ("files", JSON array text) of a committed
+  // set, as an older agent would have committed them.
+  bool set_backup_set_files(const std::string& uuid, const std::string& json_array);
   // GET /_state: {"sets": [...committed, in order...], "pools", "merging",
   // "merge_queries", "lanfree", "alerts", "dr_contexts" {DEFINITION: CONTEXT}}.
   // Null when the peer cannot be read.

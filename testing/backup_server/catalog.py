@@ -26,7 +26,9 @@ JSON-RPC methods:
                     (array, possibly empty)
       A view with nothing to show is a JSON-RPC error (-32602).
 Control: PUT /_control/catalog/state/UUID {"state": [...]} replaces a set's
-state (committed sets are ["online"]).
+state (committed sets are ["online"]); PUT /_control/catalog/files/UUID
+{"files": [...]} replaces the Hive dump files of a committed set, as an
+older agent (one that dumped "default", say) would have committed them.
 """
 
 import json
@@ -144,6 +146,16 @@ class Catalog:
             return db.execute("UPDATE backup_sets SET state = ? WHERE uuid = ?",
                               (json.dumps(state), uuid)).rowcount > 0
 
+    def set_files(self, uuid, files):
+        with self.lock, self.connect() as db:
+            row = db.execute("SELECT record FROM backup_sets WHERE uuid = ?", (uuid,)).fetchone()
+            if row is None:
+                return False
+            s = json.loads(row[0])
+            s["files"] = files
+            db.execute("UPDATE backup_sets SET record = ? WHERE uuid = ?", (json.dumps(s), uuid))
+            return True
+
     def all_sets(self):
         return self.rows("1", ())
 
@@ -219,14 +231,18 @@ def register(peer, pool_dir_of):
     json_rpc.register_method(peer, "catalog.commit", catalog.commit)
     json_rpc.register_method(peer, "catalog.view", catalog.view)
 
-    def put_state(request, rest):
-        body = request.body_json()
-        state = body.get("state") if isinstance(body, dict) else None
-        if not isinstance(state, list):
-            request.send_error_json(400, "PUT /_control/catalog/state/UUID {\"state\": [...]}")
-            return
-        ok = catalog.set_state(rest, state)
-        request.send_json(200 if ok else 404, {"updated": ok})
+    def put_list(key, apply):
+        """PUT /_control/catalog/KEY/UUID {KEY: [...]}: apply(uuid, list)."""
+        def handler(request, rest):
+            body = request.body_json()
+            value = body.get(key) if isinstance(body, dict) else None
+            if not isinstance(value, list):
+                request.send_error_json(400, "PUT /_control/catalog/%s/UUID {\"%s\": [...]}" % (key, key))
+                return
+            ok = apply(rest, value)
+            request.send_json(200 if ok else 404, {"updated": ok})
+        return handler
 
-    peer.route("PUT", "/_control/catalog/state/", put_state, needs_auth=False)
+    peer.route("PUT", "/_control/catalog/state/", put_list("state", catalog.set_state), needs_auth=False)
+    peer.route("PUT", "/_control/catalog/files/", put_list("files", catalog.set_files), needs_auth=False)
     return catalog

@@ -202,7 +202,7 @@ public:
 
 }  // namespace
 
-// Appends {"method", "params"} of every request it serves to the file its
+// Appends {"method", "params", "id"} of every request it serves to the file its
 // init argument `record` names (one line, one write), then lets the handler
 // of `inner_dll`/`inner_factory` answer as if it were bound itself.
 class Record_Probe_Handler : public JSON_RPC_Handler {
@@ -220,7 +220,7 @@ public:
     auto* request = json_rpc_cast<JSON_RPC_Request>(obj);
     if (request == nullptr)
       return -1;
-    json_spirit::Object line{{"method", request->method}, {"params", request->params}};
+    json_spirit::Object line{{"method", request->method}, {"params", request->params}, {"id", request->id}};
     std::string text = JSON_Dump(json_spirit::Value(line), false).str() + "\n";
     int const fd = ::open(record_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {

@@ -54,7 +54,11 @@ protected:
         ++unanswered_;
         return 1;
       }
-      ++seen_.at(static_cast<std::size_t>(error->data.get_int()));
+      int const task = error->data.get_int();
+      ++seen_.at(static_cast<std::size_t>(task));
+      // The servant was asked under the task's name.
+      if (error->id != json_spirit::Value("task " + std::to_string(task)))
+        ++misnamed_;
       return 0;
     };
   }
@@ -65,6 +69,7 @@ protected:
   std::mutex lock_;
   std::vector<int> seen_ = std::vector<int>(TASKS, 0);
   int unanswered_ = 0;
+  int misnamed_ = 0;
 };
 
 }  // namespace
@@ -78,6 +83,7 @@ TEST_F(Servant_Tasks, EveryTaskIsOneCallAndItsResultRunsOnce)
   EXPECT_EQ(inits_.load(), int{TASKS});
   EXPECT_EQ(seen_, std::vector<int>(TASKS, 1));
   EXPECT_EQ(unanswered_, 0);
+  EXPECT_EQ(misnamed_, 0);
   EXPECT_EQ(scheduler.outcomes(), std::vector<int>(TASKS, 0));
 }
 

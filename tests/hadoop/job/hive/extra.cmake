@@ -19,6 +19,7 @@ foreach(t IN LISTS TEST_TARGETS)
     add_dependencies(${t} agent starter fakehdfs servant_probe)
   endif()
   if(t MATCHES "_e2e$")
-    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests/hadoop/job/backup_job_fixture.cpp)
+    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests/hadoop/job/backup_job_fixture.cpp
+                                ${CMAKE_SOURCE_DIR}/tests/hadoop/job/hive/hive_agent_jobs_fixture.cpp)
   endif()
 endforeach()

@@ -23,7 +23,9 @@ void use_recording_conf(test_support::Servant_Root& root, const std::string& rec
   std::stringstream text;
   text << in.rdbuf();
   std::string conf = text.str();
-  for (const char* factory : {"_make_Hadoop_Hive_Backup_Handler", "_make_Hadoop_Hive_Restore_Handler"}) {
+  for (const char* factory :
+       {"_make_Hadoop_Hive_Backup_Handler", "_make_Hadoop_Hive_Restore_Handler", "_make_JSON_RPC_Hive_List_Servant_Handler",
+        "_make_JSON_RPC_Hive_Drop_Servant_Handler", "_make_JSON_RPC_Hive_MSCK_Repair_Servant_Handler"}) {
     std::string const old = std::string("\"dll\": \"libhadoop.so\", \"factory\": \"") + factory + "\"";
     std::string::size_type const at = conf.find(old);
     if (at == std::string::npos)
@@ -38,7 +40,10 @@ void use_recording_conf(test_support::Servant_Root& root, const std::string& rec
   root.use_conf(path);
 }
 
-std::vector<Object> served(const std::string& record_file, const std::string& method)
+namespace {
+
+// The recorded lines of `method`, in order.
+std::vector<Object> recorded(const std::string& record_file, const std::string& method)
 {
   std::vector<Object> out;
   std::ifstream in(record_file);
@@ -46,7 +51,27 @@ std::vector<Object> served(const std::string& record_file, const std::string& me
   while (std::getline(in, line)) {
     Value v;
     if (loads_json(line, v) && v.get_obj().at("method") == Value(method))
-      out.push_back(v.get_obj().at("params").get_obj());
+      out.push_back(v.get_obj());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Object> served(const std::string& record_file, const std::string& method)
+{
+  std::vector<Object> out;
+  for (const Object& line : recorded(record_file, method))
+    out.push_back(line.at("params").get_obj());
+  return out;
+}
+
+std::vector<std::string> served_ids(const std::string& record_file, const std::string& method)
+{
+  std::vector<std::string> out;
+  for (const Object& line : recorded(record_file, method)) {
+    const Value& id = line.at("id");
+    out.push_back(id.type() == json_spirit::str_type ? id.get_str() : JSON_Dump(id, false).str());
   }
   return out;
 }

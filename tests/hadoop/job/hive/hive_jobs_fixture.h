@@ -5,8 +5,8 @@
 // svc.conf, `starter`, libhadoop.so, libfakehdfs.so), the fake HDFS cluster
 // behind the NameNode HTTP peer, the shared backup-server peer (minor
 // resource, Hive service record, catalog) and the beeline peer keeping its
-// files in the fake cluster. The two replication methods are served through
-// the record probe, so a test sees every task's request. A job of
+// files in the fake cluster. The Hive methods are served through the record
+// probe, so a test sees every request a servant received. A job of
 // definition "def-e2e" collects its events.
 
 #include <ace/Thread_Mutex.h>
@@ -23,11 +23,13 @@
 
 namespace hive_jobs_test {
 
-// Replaces the root's svc.conf by the shipped one with the two replication
-// methods served through the record probe, which appends each request to
-// `record_file`; `served` reads back the params of `method` in order.
+// Replaces the root's svc.conf by the shipped one with the Hive methods
+// (replication, list, drop, partition repair) served through the record
+// probe, which appends each request to `record_file`; `served` reads back
+// the params of `method` in order, `served_ids` the requests' ids.
 void use_recording_conf(test_support::Servant_Root& root, const std::string& record_file);
 std::vector<json_spirit::Object> served(const std::string& record_file, const std::string& method);
+std::vector<std::string> served_ids(const std::string& record_file, const std::string& method);
 
 class Event_Log : public Job_Event_Sink {
 public:

@@ -1,0 +1,319 @@
+// Hive restore jobs end to end: a Hive set made by a backup job through
+// `agent job` is restored by a restore job through `agent job`: the real
+// servant restores the dumps and table directories into a temporary HDFS
+// directory, loads them through the beeline peer and repairs the
+// partitions; what each servant received is read back from the record
+// probe.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "hadoop/common/agent_hadoop_errors.h"
+#include "host/json/json_text.h"
+#include "tests/hadoop/job/hive/hive_agent_jobs_fixture.h"
+#include "testing/fakehdfs/fake_cluster.h"
+
+using agent_test::Agent_Job_Run;
+using hive_jobs_test::alerts_with_params;
+using json_spirit::Array;
+using json_spirit::Object;
+using json_spirit::Value;
+
+namespace {
+
+const char REPL_RESTORE[] = "hadoop.hive.repl.restore";
+const std::vector<std::string> SALES_AND_HR{"sales", "hr"};
+
+std::string skipped(const std::string& database)
+{
+  return job_e2e::alert_text(AGENT_HADOOP_INFO_SKIP_HIVE_DATABASE_RESTORE) + " [\"" + database + "\"]";
+}
+
+// The source databases of one restore task.
+std::vector<std::string> loaded_by(const Object& task)
+{
+  std::vector<std::string> out;
+  for (const Value& item : task.at("restore_params").get_array())
+    out.push_back(item.get_obj().at("database").get_str());
+  return out;
+}
+
+class Hive_Restore_Job : public hive_jobs_test::Hive_Agent_Jobs {
+protected:
+  // The set of sales (items, orders) and hr, as the nightly job makes it.
+  Object back_up_sales_and_hr()
+  {
+    return back_up({"/cluster/hive/sales/items", "/cluster/hive/sales/orders", "/cluster/hive/hr"}, 2);
+  }
+
+  // The databases loaded by the restore tasks served since `from`.
+  std::vector<std::string> loaded_since(std::size_t from) const
+  {
+    std::vector<Object> const tasks = served(REPL_RESTORE);
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < tasks.size(); ++i)
+      for (const std::string& d : loaded_by(tasks[i]))
+        out.push_back(d);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // The databases whose name is `prefix` and an underscore and digits.
+  std::vector<std::string> renamed(const std::string& prefix)
+  {
+    std::vector<std::string> out;
+    for (const auto& d : databases()) {
+      const std::string& name = d.first;
+      if (name.size() > prefix.size() + 1 && name.compare(0, prefix.size() + 1, prefix + "_") == 0 &&
+          name.find_first_not_of("0123456789", prefix.size() + 1) == std::string::npos)
+        out.push_back(name);
+    }
+    return out;
+  }
+
+  std::string data_of(const std::string& database, const std::string& table)
+  {
+    std::string location = databases().at(database).get_obj().at("location").get_str();
+    location.erase(0, location.find("/warehouse"));
+    return fs_.cluster().read_file(location + "/" + table + "/000000_0");
+  }
+
+  // Replaces the dump-file records of `set` in the catalog by `files`.
+  void put_set_files(const Object& set, const Array& files)
+  {
+    ASSERT_TRUE(backupd_->set_backup_set_files(set.at("uuid").get_str(), JSON_Dump(Value(files), false).str()))
+      << backupd_->error();
+  }
+
+  static Object file_of(const Object& set, const std::string& database)
+  {
+    for (const Value& f : set.at("files").get_array())
+      if (f.get_obj().at("database") == Value(database))
+        return f.get_obj();
+    ADD_FAILURE() << "no file of " << database;
+    return Object();
+  }
+};
+
+}  // namespace
+
+TEST_F(Hive_Restore_Job, DroppedDatabasesComeBackWithTheirDataAndThePartitionsRepaired)
+{
+  Object const set = back_up_sales_and_hr();
+  ASSERT_FALSE(set.empty());
+  drop_databases(SALES_AND_HR);
+
+  Agent_Job_Run r = run({restore_definition("def-restore", set, "overwrite", SALES_AND_HR)});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(alerts_with_params(r, "def-restore").empty());
+  EXPECT_EQ(tables_of("sales"), (Array{"items", "orders"}));
+  EXPECT_EQ(tables_of("hr"), Array{"staff"});
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/sales.db/items/000000_0"), "pen,2\n");
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/sales.db/orders/000000_0"), "o1,pen\n");
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/hr.db/staff/000000_0"), "ann\n");
+  EXPECT_FALSE(fs_.cluster().exists("/warehouse/sales.db/archive"));
+  EXPECT_FALSE(staging_left());
+  EXPECT_TRUE(served("hadoop.hive.drop").empty());
+
+  // One repair request naming both databases, and Hive repaired each table.
+  std::vector<Object> const repairs = served("hadoop.hive.msck.repair");
+  ASSERT_EQ(repairs.size(), 1u);
+  EXPECT_EQ(repairs[0].at("dbs"), Value(Array{"hr", "sales"}));
+  Array repaired = hive_.state().at("repaired").get_array();
+  std::sort(repaired.begin(), repaired.end(), [](const Value& a, const Value& b) { return a.get_str() < b.get_str(); });
+  EXPECT_EQ(repaired, (Array{"hr.staff", "sales.items", "sales.orders"}));
+
+  // The load requests carry the restore's own environment and where the
+  // data went, but not the storage access nor the selection.
+  std::vector<Object> const tasks = served(REPL_RESTORE);
+  ASSERT_EQ(tasks.size(), 2u);
+  std::vector<Object> const listed = served("hadoop.hive.list");
+  ASSERT_EQ(listed.size(), 1u);
+  for (const Object& t : tasks) {
+    const Object& params = t.at("params").get_obj();
+    for (const char* key : {"access_key", "lanfree_extra_options", "restore_select"})
+      EXPECT_EQ(params.count(key), 0u) << key;
+    EXPECT_EQ(params.at("target_location").get_str().compare(0, 24, "/staging/restore_def-res"), 0);
+    for (const Value& load : t.at("restore_params").get_array()) {
+      const Object& repl = load.get_obj().at("repl_param").get_obj();
+      EXPECT_EQ(repl.at("env"), params.at("env"));
+      EXPECT_EQ(repl.at("env"), listed[0].at("env"));
+    }
+  }
+  EXPECT_EQ(repairs[0].at("env"), listed[0].at("env"));
+}
+
+TEST_F(Hive_Restore_Job, EachExistingDatabasePolicyAgainstDatabasesThatExist)
+{
+  Object set = back_up_sales_and_hr();
+  ASSERT_FALSE(set.empty());
+  fs_.cluster().write_file("/warehouse/hr.db/staff/000001_0", "live\n");
+
+  // Skip: both exist, nothing is restored, each raises the skip alert.
+  std::size_t tasks = served(REPL_RESTORE).size();
+  Agent_Job_Run r = run({restore_definition("def-skip", set, "skip", SALES_AND_HR)});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(alerts_with_params(r, "def-skip"), (std::vector<std::string>{skipped("hr"), skipped("sales")}));
+  EXPECT_EQ(served(REPL_RESTORE).size(), tasks);
+  EXPECT_FALSE(fs_.cluster().exists("/staging"));
+
+  // Rename and newest: each existing database is loaded beside the live
+  // one under a new name; the live ones are left as they are.
+  for (const char* policy : {"rename", "newest"}) {
+    SCOPED_TRACE(policy);
+    r = run({restore_definition(std::string("def-") + policy, set, policy, SALES_AND_HR)});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(alerts_with_params(r, std::string("def-") + policy).empty());
+    std::vector<std::string> const sales = renamed("sales");
+    std::vector<std::string> const hr = renamed("hr");
+    ASSERT_EQ(sales.size(), 1u);
+    ASSERT_EQ(hr.size(), 1u);
+    EXPECT_EQ(tables_of(sales[0]), (Array{"items", "orders"}));
+    EXPECT_EQ(data_of(sales[0], "items"), "pen,2\n");
+    EXPECT_EQ(data_of(hr[0], "staff"), "ann\n");
+    EXPECT_EQ(tables_of("sales"), (Array{"items", "orders", "archive"}));
+    EXPECT_EQ(fs_.cluster().read_file("/warehouse/hr.db/staff/000001_0"), "live\n");
+    EXPECT_FALSE(staging_left());
+    drop_databases({sales[0], hr[0]});
+  }
+  EXPECT_TRUE(served("hadoop.hive.drop").empty());
+
+  // Overwrite: each existing database is dropped, then loaded as it was.
+  r = run({restore_definition("def-overwrite", set, "overwrite", SALES_AND_HR)});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(alerts_with_params(r, "def-overwrite").empty());
+  std::vector<std::string> dropped;
+  for (const Object& d : served("hadoop.hive.drop"))
+    dropped.push_back(d.at("name").get_str());
+  EXPECT_EQ(dropped, (std::vector<std::string>{"hr", "sales"}));
+  EXPECT_EQ(tables_of("sales"), (Array{"items", "orders"}));
+  EXPECT_FALSE(fs_.cluster().exists("/warehouse/sales.db/archive"));
+  EXPECT_FALSE(fs_.cluster().exists("/warehouse/hr.db/staff/000001_0"));
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/hr.db/staff/000000_0"), "ann\n");
+  EXPECT_FALSE(staging_left());
+
+  // A set from an older agent that dumped "default": under skip, the
+  // existing sales is left out before the HDFS restore, hr (gone) comes
+  // back, and "default" is restored into the temporary directory but never
+  // loaded.
+  Object old_default = file_of(set, "sales");
+  old_default["database"] = "default";
+  Array files = set.at("files").get_array();
+  files.push_back(old_default);
+  put_set_files(set, files);
+  drop_databases({"hr"});
+  tasks = served(REPL_RESTORE).size();
+  r = run({restore_definition("def-default", set, "skip", {"default", "hr", "sales"})});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(alerts_with_params(r, "def-default"), (std::vector<std::string>{skipped("sales"), skipped("default")}));
+  EXPECT_EQ(loaded_since(tasks), std::vector<std::string>{"hr"});
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/hr.db/staff/000000_0"), "ann\n");
+  EXPECT_EQ(tables_of("default"), Array());
+  EXPECT_FALSE(staging_left());
+}
+
+TEST_F(Hive_Restore_Job, FiveDatabasesOverTwoChannelsAreTwoNamedTasks)
+{
+  for (const char* name : {"d1", "d2", "d3"}) {
+    hive_.add_database(name, std::string("hdfs://ns1/warehouse/") + name + ".db", {"t"});
+    fs_.cluster().write_file(std::string("/warehouse/") + name + ".db/t/000000_0", name);
+  }
+  // No database named: every database Hive lists.
+  Object const set = back_up({"/cluster/hive"}, 3);
+  ASSERT_FALSE(set.empty());
+  std::vector<std::string> const five{"d1", "d2", "d3", "hr", "sales"};
+  drop_databases(five);
+
+  Agent_Job_Run r = run({restore_definition("def-five", set, "overwrite", {"sales", "d2", "hr", "d1", "d3"})});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::vector<Object> const tasks = served(REPL_RESTORE);
+  std::vector<std::string> const ids = served_ids(REPL_RESTORE);
+  ASSERT_EQ(tasks.size(), 2u);
+  ASSERT_EQ(ids.size(), 2u);
+  std::map<std::string, std::vector<std::string>> by_task;
+  for (std::size_t i = 0; i < tasks.size(); ++i)
+    by_task[ids[i]] = loaded_by(tasks[i]);
+  EXPECT_EQ(by_task, (std::map<std::string, std::vector<std::string>>{{"restore-hive-0", {"d1", "d2", "d3"}},
+                                                                      {"restore-hive-1", {"hr", "sales"}}}));
+  for (const char* name : {"d1", "d2", "d3"})
+    EXPECT_EQ(data_of(name, "t"), name);
+  EXPECT_EQ(data_of("sales", "archive"), "old\n");
+  EXPECT_EQ(data_of("hr", "staff"), "ann\n");
+  EXPECT_FALSE(staging_left());
+}
+
+TEST_F(Hive_Restore_Job, AFailedLoadOrHdfsRestoreFailsTheRunAndLeavesNoStagingData)
+{
+  Object const set = back_up_sales_and_hr();
+  ASSERT_FALSE(set.empty());
+  drop_databases({"hr"});
+
+  // A load task fails: no partition repair, the temporary directory goes.
+  hive_.set_faults(Array{Object{{"match", "REPL LOAD"}, {"fault", "error"}}});
+  Agent_Job_Run r = run({restore_definition("def-load", set, "overwrite", {"hr"})});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(served(REPL_RESTORE).size(), 2u);
+  EXPECT_TRUE(served("hadoop.hive.msck.repair").empty());
+  EXPECT_FALSE(staging_left());
+  hive_.set_faults(Array());
+
+  // HDFS refuses writes below the temporary directory once the first file
+  // is in: what did land there is removed all the same, nothing is loaded.
+  for (int i = 0; i < 8; ++i) {
+    fakehdfs::Fault f;
+    f.op = "write";
+    f.path = "/staging";
+    f.after_calls = 1;
+    f.error = 5;
+    fs_.cluster().add_fault(f);
+  }
+  r = run({restore_definition("def-hdfs", set, "overwrite", {"hr"})});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(job_e2e::alerts_of(r, "def-hdfs"),
+            std::vector<std::string>{job_e2e::alert_text(AGENT_HADOOP_ERROR_FAILED_TO_RESTORE_DATA)});
+  EXPECT_EQ(served(REPL_RESTORE).size(), 2u);
+  EXPECT_FALSE(staging_left());
+  EXPECT_EQ(databases().count("hr"), 0u);
+}
+
+TEST_F(Hive_Restore_Job, ADatabaseLeftOutFailsTheRunAndTheLiveOneIsKept)
+{
+  Object const set = back_up_sales_and_hr();
+  ASSERT_FALSE(set.empty());
+  fs_.cluster().write_file("/warehouse/hr.db/staff/000001_0", "live\n");
+  auto hr_is_live = [this]() {
+    EXPECT_EQ(fs_.cluster().read_file("/warehouse/hr.db/staff/000001_0"), "live\n");
+    EXPECT_EQ(tables_of("hr"), Array{"staff"});
+  };
+
+  // A selected database the set does not hold: the others are restored,
+  // the run fails.
+  drop_databases({"sales"});
+  Agent_Job_Run r = run({restore_definition("def-nowhere", set, "rename", {"sales", "nowhere"})});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(data_of("sales", "items"), "pen,2\n");
+  EXPECT_FALSE(staging_left());
+
+  // Hive refuses to drop hr: it is not loaded over, the run fails.
+  std::size_t const tasks = served(REPL_RESTORE).size();
+  hive_.set_faults(Array{Object{{"match", "DROP DATABASE"}, {"fault", "error"}, {"first", true}}});
+  r = run({restore_definition("def-no-drop", set, "overwrite", {"hr"})});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(served("hadoop.hive.drop").size(), 1u);
+  EXPECT_TRUE(loaded_since(tasks).empty());
+  hr_is_live();
+  hive_.set_faults(Array());
+
+  // A record whose dump does not hold hr: hr is never dropped.
+  Object hr = file_of(set, "hr");
+  hr["dump_dir_path"] = file_of(set, "sales").at("dump_dir_path");
+  put_set_files(set, Array{file_of(set, "sales"), hr});
+  r = run({restore_definition("def-no-dump", set, "overwrite", {"hr"})});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(served("hadoop.hive.drop").size(), 1u);
+  EXPECT_TRUE(loaded_since(tasks).empty());
+  hr_is_live();
+  EXPECT_FALSE(staging_left());
+}
