@@ -17,8 +17,10 @@
 //              most one start per pass; a pass after every completion, else
 //              when the timed wait ends, at the pass's wall-clock time in
 //              whole seconds plus 3 (so 2 to 3 s later); from the first pass
-//              (the handler's "Activating" line), so what comes before it
-//              (parsing, opening the record) counts as overhead. Each table
+//              (the handler's "Activating" line, or the first table's start
+//              in the stand-in less c0's spawn part when that is later), so
+//              what comes before it (parsing, opening the record) counts as
+//              overhead. Each table
 //              costs what it took in the stand-in's run log plus c0's parts
 //              before that log's start and after its end: with d near 2 s a
 //              few milliseconds decide whether a completion or the timed pass
@@ -350,9 +352,17 @@ std::vector<Case> quick_cases()
   return cases;
 }
 
+// The first pass: after the activation, and a spawn before the first table
+// reached the stand-in (starting the workers can come between the two). Its
+// fraction of a second places every timed pass.
+double first_pass(const Bench::Run& r)
+{
+  return r.starts.empty() ? r.activated : std::max(r.activated, r.starts.front() - r.c0.to_start);
+}
+
 double rule_of(const Case& c, const Bench::Run& r, std::vector<double>& starts)
 {
-  return rule_prediction(c.parallel, r.costs, r.activated, starts);
+  return rule_prediction(c.parallel, r.costs, first_pass(r), starts);
 }
 
 void print_row(const Case& c, const Bench::Run& r, const Bench::Run& canceled)
@@ -403,10 +413,12 @@ void trace_case(Bench& bench, const Case& c)
               "mean run over d + c0's part %.2f ms; last end to reply %.2f ms (c0's part %.2f); cpu %.1f ms\n",
               (r.activated - r.called) * 1000, (r.starts[0] - r.activated) * 1000, r.c0.to_start * 1000,
               run_excess * 1000, (r.replied - r.ends.back()) * 1000, r.c0.from_end * 1000, r.cpu * 1000);
-  std::printf("first pass at %.3f past the whole second\n", r.activated - std::floor(r.activated));
+  double const pass = first_pass(r);
+  std::printf("first pass %.2f ms after the activation, at %.3f past the whole second\n",
+              (pass - r.activated) * 1000, pass - std::floor(pass));
   for (std::size_t i = 0; i < r.starts.size(); ++i)
-    std::printf("start %zu: %.3f s, rule %.3f s\n", i + 1, r.starts[i] - r.activated,
-                i < predicted.size() ? predicted[i] - r.activated : -1.0);
+    std::printf("start %zu: %.3f s, rule %.3f s\n", i + 1, r.starts[i] - pass,
+                i < predicted.size() ? predicted[i] - pass : -1.0);
 }
 
 }  // namespace
