@@ -8,10 +8,10 @@
 // One row per case (tables T, parallel P, task cost d), each case run twice:
 // to its end, then cancelled.
 //   c0_ms      one WALPlayer run of the stand-in with no delay, through the
-//              same process runner (the child's own cost), measured just
-//              before each case with that case's tables in the stand-in, so
-//              the machine's load then and the stand-in's state size are in
-//              the prediction rather than in the overhead
+//              same process runner (the child's own cost; the median of 15),
+//              measured just before each case with that case's tables in the
+//              stand-in, so the machine's load then and the stand-in's state
+//              size are in the prediction rather than in the overhead
 //   wall_s     handle_object from call to reply
 //   rule_s     what the scheduler's dispatch rule predicts: one owner, so at
 //              most one start per pass; a pass after every completion, else
@@ -166,6 +166,14 @@ double rule_prediction(int parallel, const std::vector<double>& costs, double st
   }
 }
 
+double median(std::vector<double> v)
+{
+  if (v.empty())
+    return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 // One stand-in run's cost with no delay, and where it goes: from the spawn
 // to the stand-in's start line, and from its end line to the reaped exit.
 struct Child_Cost {
@@ -192,30 +200,30 @@ public:
     made_ = std::max(made_, n);
   }
 
-  // Runs of one table with no delay, through the shell client.
+  // Runs of one table with no delay, through the shell client; the median
+  // of each figure, so that a run the machine's load held up does not
+  // move every table's cost in the prediction.
   Child_Cost child_cost(int runs)
   {
     peer_.set_table_cost("*", 0);
     peer_.clear_invocations();
     hbase::shell::Client const c(peer_.java_home(), peer_.hadoop_home(), peer_.home(), "", {}, 0);
-    Child_Cost cost;
     std::vector<double> called, returned;
     for (int i = 0; i < runs; ++i) {
       called.push_back(now_s());
       c.replay_wal_log("/hbase/WALs", "/bench/c0", "ns1", "t1", 1, 2, "local");
       returned.push_back(now_s());
     }
-    std::vector<double> starts, ends;
+    std::vector<double> starts, ends, total, to_start, from_end;
     for (const Object& run : peer_.table_runs())
       (run.at("event") == Value("start") ? starts : ends).push_back(run.at("t").get_real());
+    bool const logged = starts.size() == called.size() && ends.size() == called.size();
     for (int i = 0; i < runs; ++i) {
-      cost.total += (returned[i] - called[i]) / runs;
-      if (starts.size() == ends.size() && starts.size() == called.size()) {
-        cost.to_start += (starts[i] - called[i]) / runs;
-        cost.from_end += (returned[i] - ends[i]) / runs;
-      }
+      total.push_back(returned[i] - called[i]);
+      to_start.push_back(logged ? starts[i] - called[i] : 0);
+      from_end.push_back(logged ? returned[i] - ends[i] : 0);
     }
-    return cost;
+    return Child_Cost{median(total), median(to_start), median(from_end)};
   }
 
   struct Run {
@@ -235,7 +243,7 @@ public:
   {
     make_tables(tables);
     Run r;
-    r.c0 = child_cost(5);
+    r.c0 = child_cost(15);
     peer_.set_table_cost("*", cost);
     peer_.clear_invocations();
     act_->state = JOB_STATE_RUNNING;
