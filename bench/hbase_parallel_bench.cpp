@@ -27,7 +27,14 @@
 //              comes first, so d + c0 for every table can put a timed pass
 //              (a second table in flight) several tables early or late
 //   ideal_s    ceil(T / P) * (d + c0), a pool that starts every free slot
-//   ovh_ms/t   (wall - rule) / T: what orchestration adds per table
+//   ovh_ms/t   (wall - rule) / T: what orchestration adds per table. With d
+//              near 2 s the rule is chaotic: a few milliseconds either way
+//              decide whether a completion or the timed pass comes first, and
+//              a flip moves the whole run by about one table's cost (--case
+//              shows each start beside the rule's)
+//   turn_ms    from a table's end to the next start, less c0's exit and
+//              spawn parts: the scheduler's turnaround per table (median),
+//              free of such flips
 //   skew_ms    last minus first start of the first min(T, P) tables (the
 //              stand-in's run log)
 //   cpu_ms     CPU time of this process (the servant side, children
@@ -373,6 +380,23 @@ double rule_of(const Case& c, const Bench::Run& r, std::vector<double>& starts)
   return rule_prediction(c.parallel, r.costs, first_pass(r), starts);
 }
 
+// From a table's end in the stand-in to the next table's start there, less
+// c0's parts after the end and before the start (the child's own exit and
+// spawn): the scheduler's turnaround from a completion to the next start,
+// the median over the completions that had a table waiting. Unlike wall
+// minus rule it does not depend on whether a completion or a timed pass
+// came first.
+double turnaround(const Bench::Run& r)
+{
+  std::vector<double> gaps;
+  for (double end : r.ends) {
+    auto const next = std::upper_bound(r.starts.begin(), r.starts.end(), end);
+    if (next != r.starts.end())
+      gaps.push_back(*next - end - r.c0.to_start - r.c0.from_end);
+  }
+  return median(gaps);
+}
+
 void print_row(const Case& c, const Bench::Run& r, const Bench::Run& canceled)
 {
   std::vector<double> predicted;
@@ -393,9 +417,10 @@ void print_row(const Case& c, const Bench::Run& r, const Bench::Run& canceled)
     late = static_cast<std::size_t>(std::count_if(canceled.starts.begin(), canceled.starts.end(),
                                                   [&](double s) { return s > canceled.canceled_at; }));
   }
-  std::printf("| %d | %d | %.2f | %.1f | %.3f | %.3f | %.3f | %.1f | %.0f | %.0f | %.1f | %.0f | %.1f | %zu | %s |\n",
+  std::printf("| %d | %d | %.2f | %.1f | %.3f | %.3f | %.3f | %.1f | %.1f | %.0f | %.0f | %.1f | %.0f | %.1f | %zu | %s |\n",
               c.tables, c.parallel, c.cost, r.c0.total * 1000, wall, rule, ideal, (wall - rule) / c.tables * 1000,
-              skew * 1000, r.cpu * 1000, r.peak_rss, cancel_ms, cancel_ovh_ms, late, ok ? "yes" : "NO");
+              turnaround(r) * 1000, skew * 1000, r.cpu * 1000, r.peak_rss, cancel_ms, cancel_ovh_ms, late,
+              ok ? "yes" : "NO");
   std::fflush(stdout);
 }
 
@@ -454,9 +479,9 @@ int main(int argc, char** argv)
   }
 
   Bench bench;
-  std::printf("| T | P | d (s) | c0 (ms) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | skew (ms) | "
-              "cpu (ms) | rss (MB) | cancel (ms) | cancel ovh (ms) | late | ok |\n"
-              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| T | P | d (s) | c0 (ms) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | turn (ms) | "
+              "skew (ms) | cpu (ms) | rss (MB) | cancel (ms) | cancel ovh (ms) | late | ok |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Case& c : cases) {
     Bench::Run const r = bench.replay(c.tables, c.parallel, c.cost);
     Bench::Run const canceled = bench.replay(c.tables, c.parallel, c.cost, c.cost / 2);
