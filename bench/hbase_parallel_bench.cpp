@@ -20,12 +20,8 @@
 //              (the handler's "Activating" line, or the first table's start
 //              in the stand-in less c0's spawn part when that is later), so
 //              what comes before it (parsing, opening the record) counts as
-//              overhead. Each table
-//              costs what it took in the stand-in's run log plus c0's parts
-//              before that log's start and after its end: with d near 2 s a
-//              few milliseconds decide whether a completion or the timed pass
-//              comes first, so d + c0 for every table can put a timed pass
-//              (a second table in flight) several tables early or late
+//              overhead. Each table costs what it took in the stand-in's run
+//              log plus c0's parts before that log's start and after its end
 //   ideal_s    ceil(T / P) * (d + c0), a pool that starts every free slot
 //   ovh_ms/t   (wall - rule) / T: what orchestration adds per table. With d
 //              near 2 s the rule is chaotic: a few milliseconds either way
