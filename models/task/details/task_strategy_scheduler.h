@@ -21,7 +21,7 @@
 #include <ace/Guard_T.h>
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_errno.h>
-#include <ace/OS_NS_time.h>
+#include <ace/OS_NS_sys_time.h>
 #include <ace/Task_T.h>
 #include <ace/Thread_Mutex.h>
 #include <ace/Time_Value.h>
@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "models/task/details/task_worker.h"
 #include "models/task/task_base.h"
 
 template <typename TASK_TYPE, typename WORKER_TYPE, typename STRATEGY_TYPE>
@@ -70,7 +71,19 @@ public:
 
   // Starts the scheduler thread; ACE's result, negative on failure.
   // Not named activate: that would hide ACE_Task_Base::activate.
-  int start_thread() { return ACE_Task<ACE_MT_SYNCH>::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, THREAD_NUM); }
+  int start_thread()
+  {
+    std::size_t stack[THREAD_NUM] = {TASK_THREAD_STACK_BYTES};
+    return ACE_Task<ACE_MT_SYNCH>::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, THREAD_NUM, 0,
+                                            ACE_DEFAULT_THREAD_PRIORITY, -1, nullptr, nullptr, nullptr, stack);
+  }
+
+  // The end of one unsignalled wait: the current second plus SLEEP_INTERVAL,
+  // so that the wait lasts 2 to 3 s. The second is read from the clock the
+  // condition waits on: time() reads a coarser one that still shows the
+  // previous second for a few milliseconds after a wait has ended on a whole
+  // second, which cut the next wait to 2 s.
+  static ACE_Time_Value pass_deadline() { return ACE_Time_Value(ACE_OS::gettimeofday().sec() + SLEEP_INTERVAL); }
 
   bool enqueue_task(task_ptr& task)
   {
@@ -125,7 +138,7 @@ public:
 
     ACE_GUARD_RETURN(ACE_Thread_Mutex, guard, mutex_, 0);
     while (strategy_.task_dequeued_count() > 0) {
-      ACE_Time_Value deadline(ACE_OS::time(nullptr) + SLEEP_INTERVAL);
+      ACE_Time_Value deadline = pass_deadline();
       avail_cond_.wait(&deadline);
     }
     std::uint32_t const enqueued = enqueued_count_;
@@ -183,7 +196,7 @@ private:
         break;
       if (strategy_.task_enqueued_count() > 0)
         dispatch_pass();
-      ACE_Time_Value deadline(ACE_OS::time(nullptr) + SLEEP_INTERVAL);
+      ACE_Time_Value deadline = pass_deadline();
       avail_cond_.wait(&deadline);
     }
     return 0;

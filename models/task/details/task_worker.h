@@ -20,8 +20,16 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "models/task/task_base.h"
+
+// The stack of every thread of the scheduler. Its threads start and end
+// with each run, and the C library keeps only a few freed stacks of the
+// 8 MiB default for reuse, so with several workers most starts mapped and
+// zeroed a fresh stack (about 1 ms a thread). The work (a child program run
+// and read line by line) needs a small part of this.
+constexpr std::size_t TASK_THREAD_STACK_BYTES = 1024 * 1024;
 
 template <typename T>
 class Task_Worker : public ACE_Task_Ex<ACE_MT_SYNCH, std::shared_ptr<T>> {
@@ -33,10 +41,11 @@ public:
   Task_Worker() = default;
   ~Task_Worker() override { shutdown(); }
 
-  // Starts n joinable threads. The queue is sized to hold `size` tasks and
-  // the stop sentinel without ever blocking the caller of enqueue: the
-  // scheduler hands tasks over while it holds the lock that the completion
-  // callback needs, so a full queue there would deadlock.
+  // Starts n joinable threads with stacks of TASK_THREAD_STACK_BYTES. The
+  // queue is sized to hold `size` tasks and the stop sentinel without ever
+  // blocking the caller of enqueue: the scheduler hands tasks over while it
+  // holds the lock that the completion callback needs, so a full queue there
+  // would deadlock.
   // Not named activate: that would hide ACE_Task_Base::activate.
   int start_threads(int n, unsigned size)
   {
@@ -44,7 +53,9 @@ public:
     std::size_t const mark = std::max<std::size_t>(bytes, ACE_Message_Queue_Base::DEFAULT_HWM);
     this->msg_queue()->high_water_mark(mark);
     this->msg_queue()->low_water_mark(mark);
-    return base_type::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, n);
+    std::vector<std::size_t> stacks(static_cast<std::size_t>(std::max(n, 0)), TASK_THREAD_STACK_BYTES);
+    return base_type::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, n, 0, ACE_DEFAULT_THREAD_PRIORITY, -1,
+                               nullptr, nullptr, nullptr, stacks.data());
   }
 
   // Called on the worker thread after each run, with no lock of the pool held.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ace/OS_NS_sys_time.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -172,6 +175,24 @@ TEST(ThreadTaskScheduler, RetryIntervalHoldsTaskBackUntilItPassed)
   EXPECT_FALSE(log.contains("Processing task, id: 2,")) << log.text();
   EXPECT_EQ(log.count("Processing task, "), 2u);
   EXPECT_TRUE(log.contains(LM_DEBUG, summary(1, 1, 0, 0))) << log.text();
+}
+
+// A timed pass comes just after a whole second; the wait that follows it
+// must end three whole seconds later, not two (the next pass would then come
+// only 2 s after this one).
+TEST(ThreadTaskScheduler, WaitAfterAPassJustPastAWholeSecondEndsThreeSecondsOn)
+{
+  for (int crossing = 0; crossing < 2; ++crossing) {
+    ACE_Time_Value const now = ACE_OS::gettimeofday();
+    long const next_second = static_cast<long>(now.sec()) + 1;
+    long const early_us = 1000000L - static_cast<long>(now.usec()) - 3000;
+    if (early_us > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(early_us));
+    for (int spin = 0; spin < 100000000 && ACE_OS::gettimeofday().sec() < next_second; ++spin) {
+    }
+    long const entered = static_cast<long>(ACE_OS::gettimeofday().sec());
+    EXPECT_GE(static_cast<long>(Scheduler::Scheduler::pass_deadline().sec()), entered + 3) << "crossing " << crossing;
+  }
 }
 
 TEST(ThreadTaskScheduler, TwoOwnersGetTheirOldestTasksStartedInTheFirstPass)

@@ -11,3 +11,12 @@ foreach(t IN LISTS TEST_TARGETS)
     add_dependencies(${t} agent starter)
   endif()
 endforeach()
+
+# The export's copy is read back through the module's HDFS client over
+# libfakehdfs (the HDFS client suites' fixture).
+foreach(t IN LISTS TEST_TARGETS)
+  if(t MATCHES "_integration$")
+    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests/hadoop/hdfs_client/fake_hdfs_fixture.cpp)
+    add_dependencies(${t} fakehdfs)
+  endif()
+endforeach()

@@ -238,11 +238,35 @@ TEST_F(Parallel_Handlers, CancellingStopsFurtherTables)
   EXPECT_TRUE(peer_.invocations().empty());
 }
 
+// Names in an item become parts of the tools' output paths: one that
+// would lead elsewhere fails its table before any tool runs.
+TEST_F(Parallel_Handlers, ItemsNamingAPathElsewhereRunNoTool)
+{
+  make_tables(1);
+  Array items = replay_params(1).get_obj().at("items").get_array();
+  items[0].get_obj()["table"] = "../../hbase";
+  hbase::JSON_RPC_WAL_Replay_Handler replay;
+  EXPECT_EQ(serve(replay, replay_params(0, {{"items", items}})), 0);
+  EXPECT_EQ(channel_.result().get_obj().at("success"), Value(false));
+  EXPECT_EQ(channel_.result().get_obj().at("failed_items").get_array().size(), 1u);
+
+  Array exports = export_params(1).get_obj().at("items").get_array();
+  exports[0].get_obj()["snapshot"] = "../../hbase/x";
+  hbase::JSON_RPC_Export_Snapshot_Handler exporter;
+  EXPECT_EQ(serve(exporter, export_params(0, {{"items", exports}})), 0);
+  EXPECT_EQ(channel_.result(), Value(Object{{"success", false}, {"items", Array{}}}));
+  EXPECT_TRUE(peer_.invocations().empty());
+}
+
 TEST_F(Parallel_Handlers, RefusalsAreAlwaysAnswered)
 {
   Array many;
   for (int i = 0; i < 1025; ++i)
     many.push_back(Object{{"namespace", "ns1"}, {"table", "t" + std::to_string(i)}, {"snapshot", "s"}});
+  Array many_tables;
+  for (int i = 0; i < 1025; ++i)
+    many_tables.push_back(Object{{"hbase_namespace", "ns1"}, {"table", "t" + std::to_string(i)},
+                                 {"wal_start_ms_timestamp", 500}, {"wal_end_ms_timestamp", 2000}});
   Array late_zero = replay_params(2).get_obj().at("items").get_array();
   late_zero[1].get_obj()["wal_end_ms_timestamp"] = 0;
 
@@ -256,12 +280,15 @@ TEST_F(Parallel_Handlers, RefusalsAreAlwaysAnswered)
     const char* message;
   } const cases[] = {
     {"1025 items", exporter, export_params(0, {{"items", many}}), -32602, "Too many items"},
+    {"1025 tables", replay, replay_params(0, {{"items", many_tables}}), -32602, "Too many items"},
     {"a zero window bound", replay, replay_params(0, {{"items", late_zero}}), -32602, "Invalid WAL time window"},
     {"a negative window bound", replay,
      replay_params(0, {{"items", Array{Object{{"table", "t1"}, {"wal_start_ms_timestamp", -1},
                                               {"wal_end_ms_timestamp", 5}}}}}),
      -32602, "Invalid WAL time window"},
     {"a job without record", exporter, export_params(1, {{"job_def_id", "job-8"}}), -32603,
+     "Failed to open activity object of job"},
+    {"a replay for a job without record", replay, replay_params(1, {{"job_def_id", "job-8"}}), -32603,
      "Failed to open activity object of job"},
     {"a job id with a path", replay, replay_params(1, {{"job_def_id", "../job-7"}}), -32602, "Invalid job_def_id"},
     {"an empty job id", exporter, export_params(1, {{"job_def_id", ""}}), -32602, "Invalid job_def_id"},
