@@ -20,12 +20,18 @@ namespace hbase {
 
 namespace {
 
-const std::regex RE_QUORUM(R"((\d{1,3}(?:\.\d{1,3}){3}|localhost):(\d+))", std::regex::ECMAScript);
+// Compiled on first use, not when the module is loaded: every servant call
+// loads it, and few read a ZooKeeper quorum.
+const std::regex& re_quorum()
+{
+  static const std::regex re(R"((\d{1,3}(?:\.\d{1,3}){3}|localhost):(\d+))", std::regex::ECMAScript);
+  return re;
+}
 
 std::vector<ACE_INET_Addr> quorum_addresses(const std::string& quorum)
 {
   std::vector<ACE_INET_Addr> addrs;
-  for (std::sregex_iterator it(quorum.begin(), quorum.end(), RE_QUORUM), end; it != end; ++it) {
+  for (std::sregex_iterator it(quorum.begin(), quorum.end(), re_quorum()), end; it != end; ++it) {
     std::string const host = (*it)[1];
     std::string const port_text = (*it)[2];
     errno = 0;

@@ -269,18 +269,25 @@ bool HDFS_Client::flush()
   return true;
 }
 
-bool HDFS_Client::get_dir(const char* path, std::list<Directory_Entry_T<char> >& entries)
+bool HDFS_Client::list_infos(const char* path, HDFS_File_Info& fi)
 {
   if (!path_prologue(path))
     return false;
-  HDFS_File_Info fi;
   errno = 0;
   fi.info = hdfsListDirectory(fs_, path_.c_str(), &fi.num);
   if (fi.info == nullptr)
     return errno == 0 || list_failed(path);
-
-  for (int i = 0; i < fi.num; ++i) {
+  for (int i = 0; i < fi.num; ++i)
     LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(fi.info[i].mName, false);
+  return true;
+}
+
+bool HDFS_Client::get_dir(const char* path, std::list<Directory_Entry_T<char> >& entries)
+{
+  HDFS_File_Info fi;
+  if (!list_infos(path, fi))
+    return false;
+  for (int i = 0; i < fi.num; ++i) {
     const hdfsFileInfo& info = fi.info[i];
     Directory_Entry_T<char> entry;
     entry.name = ACE::basename(info.mName, '/');
@@ -293,6 +300,19 @@ bool HDFS_Client::get_dir(const char* path, std::list<Directory_Entry_T<char> >&
     entry.stat.st_atime = info.mLastAccess;
     entry.stat.st_mtime = info.mLastMod;
     entries.push_back(entry);
+  }
+  return true;
+}
+
+bool HDFS_Client::list_dir(const char* path, std::vector<Stat>& entries)
+{
+  HDFS_File_Info fi;
+  if (!list_infos(path, fi))
+    return false;
+  entries.reserve(entries.size() + static_cast<std::size_t>(fi.num > 0 ? fi.num : 0));
+  for (int i = 0; i < fi.num; ++i) {
+    entries.emplace_back();
+    fill_stat(fi.info[i], entries.back());
   }
   return true;
 }
@@ -342,7 +362,12 @@ bool HDFS_Client::stat(const char* path, Stat& st)
     return false;
   }
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(fi.info->mName, false);
-  const hdfsFileInfo& info = *fi.info;
+  fill_stat(*fi.info, st);
+  return true;
+}
+
+void HDFS_Client::fill_stat(const hdfsFileInfo& info, Stat& st)
+{
   st.name = ACE::basename(info.mName, '/');
   st.type = info.mKind == kObjectKindFile ? FT_FILE : FT_DIR;
   st.mtime = info.mLastMod;
@@ -353,7 +378,6 @@ bool HDFS_Client::stat(const char* path, Stat& st)
   st.group = info.mGroup != nullptr ? info.mGroup : "";
   st.permissions = info.mPermissions;
   st.atime = info.mLastAccess;
-  return true;
 }
 
 bool HDFS_Client::stat_if_present(const char* path, Stat& st)

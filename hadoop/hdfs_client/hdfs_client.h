@@ -123,6 +123,9 @@ public:
   // Appends the entries of a directory. A path that does not exist lists as
   // empty; a directory that exists but cannot be listed is a failure.
   virtual bool get_dir(const char* path, std::list<Directory_Entry_T<char> >& entries);
+  // `get_dir` with each entry's whole status, as `stat` gives it (owner and
+  // group too): one call for a directory instead of one per entry.
+  virtual bool list_dir(const char* path, std::vector<Stat>& entries);
   virtual bool make_dir(const char* path);
   virtual bool stat(const char* path, Stat& st);
   // `stat` for a caller to whom a missing path is an ordinary answer:
@@ -176,6 +179,9 @@ private:
   bool path_prologue(const char* path);
   bool normalize(const char* path);
   bool list_failed(const char* path);
+  // The listing of `path` into `fi` (empty for a path that is gone).
+  bool list_infos(const char* path, HDFS_File_Info& fi);
+  static void fill_stat(const hdfsFileInfo& info, Stat& st);
 
   void add_namenode(const std::string& host, std::uint16_t port);
   bool update_namenode_state(const std::string& host, bool valid);

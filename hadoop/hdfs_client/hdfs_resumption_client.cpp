@@ -315,6 +315,11 @@ bool HDFS_Resumption_Client::get_dir(const char* path, std::list<Directory_Entry
   return retry_plain([&] { return HDFS_Client::get_dir(path, entries); }, __LINE__);
 }
 
+bool HDFS_Resumption_Client::list_dir(const char* path, std::vector<Stat>& entries)
+{
+  return retry_plain([&] { return HDFS_Client::list_dir(path, entries); }, __LINE__);
+}
+
 bool HDFS_Resumption_Client::make_dir(const char* path)
 {
   return retry_plain([&] { return HDFS_Client::make_dir(path); }, __LINE__);

@@ -49,6 +49,7 @@ public:
   ssize_t write(const void* buf, std::size_t size) override;
   bool flush() override;
   bool get_dir(const char* path, std::list<Directory_Entry_T<char> >& entries) override;
+  bool list_dir(const char* path, std::vector<Stat>& entries) override;
   bool make_dir(const char* path) override;
   bool stat(const char* path, Stat& st) override;
   bool set_stat(const char* path, const Stat& st) override;
@@ -78,7 +79,7 @@ private:
   bool keep_log_within_bound(std::size_t size);
   void log_written(const char* buf, std::size_t size);
   // The retry frame of an operation that leaves nothing to write again
-  // (get_dir, make_dir, stat, set_stat).
+  // (get_dir, list_dir, make_dir, stat, set_stat).
   bool retry_plain(const std::function<bool()>& attempt, int line);
   // The retry frame of flush and close: `attempt` first; after it failed on
   // a writer, failover and replay of the lost bytes, then `after_replay`.

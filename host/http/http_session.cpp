@@ -1,7 +1,6 @@
 #include "host/http/http_session.h"
 
 #include <ace/Log_Msg.h>
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -11,12 +10,15 @@
 #include <cstring>
 #include <new>
 
+#include "host/http/curl_library.h"
+
 namespace {
 
-void global_init_once()
+// Only reached through a session whose handle was made: the library is
+// loaded by then.
+const Curl_Library& curl()
 {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return *curl_library();
 }
 
 bool is_absolute_url(const std::string& uri)
@@ -99,10 +101,14 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user)
 
 struct Header_List {
   curl_slist* list = nullptr;
-  ~Header_List() { curl_slist_free_all(list); }
+  ~Header_List()
+  {
+    if (list != nullptr)
+      curl().slist_free_all(list);
+  }
   bool add(const std::string& line)
   {
-    curl_slist* next = curl_slist_append(list, line.c_str());
+    curl_slist* next = curl().slist_append(list, line.c_str());
     if (next == nullptr)
       return false;
     list = next;
@@ -142,21 +148,21 @@ bool build_headers(Header_List& out, const HTTP_Request& request, const std::str
 std::string url_origin(const std::string& url)
 {
   std::string origin;
-  CURLU* u = curl_url();
+  CURLU* u = curl().url();
   if (u == nullptr)
     return origin;
   char* scheme = nullptr;
   char* host = nullptr;
   char* port = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK
-      && curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-      && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK
-      && curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+  if (curl().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK
+      && curl().url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+      && curl().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK
+      && curl().url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
     origin = std::string(scheme) + "://" + host + ":" + port;
-  curl_free(scheme);
-  curl_free(host);
-  curl_free(port);
-  curl_url_cleanup(u);
+  curl().free(scheme);
+  curl().free(host);
+  curl().free(port);
+  curl().url_cleanup(u);
   for (char& ch : origin)
     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return origin;
@@ -173,14 +179,14 @@ std::string url_for_log(const std::string& url)
 HTTP_Session::HTTP_Session(HTTP_Session_Settings settings)
   : settings_(std::move(settings)), curl_(nullptr)
 {
-  global_init_once();
-  curl_ = curl_easy_init();
+  const Curl_Library* lib = curl_library();
+  curl_ = lib != nullptr ? lib->easy_init() : nullptr;
 }
 
 HTTP_Session::~HTTP_Session()
 {
   if (curl_ != nullptr)
-    curl_easy_cleanup(curl_);
+    curl().easy_cleanup(curl_);
 }
 
 void HTTP_Session::tls_options(const HTTP_TLS_Options& options)
@@ -240,7 +246,7 @@ bool HTTP_Session::exchange(const HTTP_Request& request, const std::string* body
     if (rc != CURLE_OK) {
       const char* why = t.too_large ? "response body too large"
                       : t.sink_failed ? "failed to store the response body"
-                      : error[0] != '\0' ? error : curl_easy_strerror(rc);
+                      : error[0] != '\0' ? error : curl().easy_strerror(rc);
       ACE_ERROR((LM_ERROR, "%N:%l Failed to %s %s: %s.\n", http_method_string(m), url_for_log(url).c_str(), why));
       return false;
     }
@@ -248,7 +254,7 @@ bool HTTP_Session::exchange(const HTTP_Request& request, const std::string* body
     bool const redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     const char* next = nullptr;
     if (!redirect || hops >= settings_.max_redirects
-        || curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr)
+        || curl().easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr)
       return true;
     if (url_origin(next) != url_origin(url)) {
       ACE_ERROR((LM_WARNING, "%N:%l Not following the redirect of %s to another server (%s).\n",
@@ -269,51 +275,51 @@ int HTTP_Session::perform(const std::string& url, int method, const std::string*
 {
   CURL* c = curl_;
   // Options start from scratch for every request; the connection cache survives.
-  curl_easy_reset(c);
+  curl().easy_reset(c);
   static_cast<Transfer*>(transfer)->response->clear();
   error[0] = '\0';
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, transfer);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, transfer);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, settings_.connect_timeout)));
+  curl().easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl().easy_setopt(c, CURLOPT_HEADERDATA, transfer);
+  curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl().easy_setopt(c, CURLOPT_WRITEDATA, transfer);
+  curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, settings_.connect_timeout)));
   // No progress for this long while sending or receiving ends the transfer;
   // a whole-transfer limit would cut long downloads.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+  curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
                    static_cast<long>(std::max(1, std::max(settings_.send_timeout, settings_.recv_timeout))));
   if (!settings_.keep_alive)
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl().easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
   if (!settings_.bind_address.empty())
-    curl_easy_setopt(c, CURLOPT_INTERFACE, settings_.bind_address.c_str());
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl().easy_setopt(c, CURLOPT_INTERFACE, settings_.bind_address.c_str());
+  curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl().easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   if (!settings_.tls.ca_file.empty())
-    curl_easy_setopt(c, CURLOPT_CAINFO, settings_.tls.ca_file.c_str());
+    curl().easy_setopt(c, CURLOPT_CAINFO, settings_.tls.ca_file.c_str());
   if (!settings_.tls.ca_path.empty())
-    curl_easy_setopt(c, CURLOPT_CAPATH, settings_.tls.ca_path.c_str());
+    curl().easy_setopt(c, CURLOPT_CAPATH, settings_.tls.ca_path.c_str());
 
   if (method == HTTP_METHOD_GET && body == nullptr) {
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
   } else if (method == HTTP_METHOD_HEAD) {
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(c, CURLOPT_NOBODY, 1L);
   } else {
     if (body != nullptr || method == HTTP_METHOD_PUT || method == HTTP_METHOD_POST || method == HTTP_METHOD_PATCH) {
       // An empty body still gets "Content-Length: 0", which some servers
       // require on PUT and POST.
-      curl_easy_setopt(c, CURLOPT_POSTFIELDS, body != nullptr ? body->data() : "");
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body != nullptr ? body->size() : 0));
+      curl().easy_setopt(c, CURLOPT_POSTFIELDS, body != nullptr ? body->data() : "");
+      curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body != nullptr ? body->size() : 0));
     }
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, http_method_string(method));
+    curl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, http_method_string(method));
   }
-  CURLcode rc = curl_easy_perform(c);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+  CURLcode rc = curl().easy_perform(c);
+  curl().easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   return static_cast<int>(rc);
 }
 

@@ -11,12 +11,20 @@
 #include <ace/Thread_Mutex.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "host/mtf/callback_stat.h"
 #include "host/mtf/file_reader.h"
 #include "lumo/directory_reader.h"
 
 namespace MTF {
+
+// One entry of a directory listing with the status `lstat` gives it.
+struct Listed_Entry {
+  std::string name;  // last component
+  Callback_Stat st;
+};
 
 class IBackup_Callback {
 public:
@@ -32,6 +40,19 @@ public:
   virtual IFile_Reader_var make_file_reader() = 0;
   // Appends the entries of a directory (last components only).
   virtual bool read_dirs(const char* path, Directory_Entry_List& entries) = 0;
+  // True for a file system whose listing carries each entry's whole status
+  // (owner and group included): the walk then lists a directory with
+  // `read_dir_stats`, one call, instead of `read_dirs` and an `lstat` per
+  // entry.
+  virtual bool lists_with_status() const { return false; }
+  // Appends the entries of a directory (last components) with the status
+  // `lstat` would give each. Only called when `lists_with_status`.
+  virtual bool read_dir_stats(const char* path, std::vector<Listed_Entry>& entries)
+  {
+    (void)path;
+    (void)entries;
+    return false;
+  }
 };
 
 typedef ACE_Refcounted_Auto_Ptr<IBackup_Callback, ACE_Thread_Mutex> IBackup_Callback_var;

@@ -156,25 +156,44 @@ bool Backup_Channel::walk(std::vector<Planned_Work>& planned)
   return true;
 }
 
+bool Backup_Channel::list_dir(const std::string& dir, std::vector<Listed_Entry>& listed)
+{
+  listed.clear();
+  bool ok = false;
+  if (cb_->lists_with_status()) {
+    ok = cb_->read_dir_stats(dir.c_str(), listed);
+  } else {
+    Directory_Entry_List entries;
+    ok = cb_->read_dirs(dir.c_str(), entries);
+    for (Directory_Entry_T<char>& entry : entries) {
+      listed.emplace_back();
+      listed.back().name = std::move(entry.name);
+      listed.back().st.mode = entry.stat.st_mode;
+    }
+  }
+  if (!ok) {
+    ACE_ERROR((LM_ERROR, "Failed to list directory '%s'.\n", dir.c_str()));
+    return false;
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](const Listed_Entry& a, const Listed_Entry& b) { return a.name < b.name; });
+  return true;
+}
+
 bool Backup_Channel::walk_tree(const std::string& root, Spools& spools)
 {
   std::vector<std::string> pending(1, root);
-  Directory_Entry_List entries;
+  std::vector<Listed_Entry> listed;
+  bool const with_status = cb_->lists_with_status();
   while (!pending.empty()) {
     if (ctl_.should_stop())
       return false;
     std::string dir = std::move(pending.back());
     pending.pop_back();
-    entries.clear();
-    if (!cb_->read_dirs(dir.c_str(), entries)) {
-      ACE_ERROR((LM_ERROR, "Failed to list directory '%s'.\n", dir.c_str()));
+    if (!list_dir(dir, listed))
       return false;
-    }
-    entries.sort([](const Directory_Entry_T<char>& a, const Directory_Entry_T<char>& b) {
-      return a.name < b.name;
-    });
     std::size_t first_subdir = pending.size();
-    for (const Directory_Entry_T<char>& entry : entries) {
+    for (Listed_Entry& entry : listed) {
       const std::string& name = entry.name;
       std::string child = dir;
       if (child.empty() || child.back() != sep_)
@@ -186,9 +205,9 @@ bool Backup_Channel::walk_tree(const std::string& root, Spools& spools)
         ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
         continue;
       }
-      std::uint64_t mode = entry.stat.st_mode;
+      std::uint64_t mode = entry.st.mode;
       bool is_dir = is_dir_mode(mode);
-      if (!is_dir && !S_ISREG(entry.stat.st_mode) && !is_link_mode(mode)) {
+      if (!is_dir && (mode & S_IFMT) != S_IFREG && !is_link_mode(mode)) {
         ACE_DEBUG((LM_WARNING, "Skip '%s': not a file, directory or symbolic link.\n",
                    child.c_str()));
         ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, child.c_str());
@@ -196,13 +215,12 @@ bool Backup_Channel::walk_tree(const std::string& root, Spools& spools)
       }
       if (plan_.filter != nullptr && !plan_.filter->accept(child.c_str(), is_dir))
         continue;
-      Callback_Stat st;
-      if (!cb_->lstat(child.c_str(), st)) {
+      if (!with_status && !cb_->lstat(child.c_str(), entry.st)) {
         ACE_DEBUG((LM_WARNING, "Skip '%s': its status cannot be read.\n", child.c_str()));
         ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, child.c_str());
         continue;
       }
-      if (!spool_entry(child, st, spools))
+      if (!spool_entry(child, entry.st, spools))
         return false;
       if (is_dir)
         pending.push_back(std::move(child));
@@ -382,7 +400,12 @@ Backup_Channel::Store_Result Backup_Channel::store_file(format::Catalog_Entry& e
       return FAILED;
     }
     hash.update(buf.addr(), n);
-    if (!chunks.write(buf.addr(), n)) {
+    // Before its second chunk the file's running hash is that of its first
+    // chunk alone: a file of one chunk (most small files) is hashed once.
+    std::uint64_t first_chunk_hash = 0;
+    if (length == 0)
+      first_chunk_hash = hash.digest();
+    if (!chunks.write(buf.addr(), n, length == 0 ? &first_chunk_hash : nullptr)) {
       ACE_ERROR((LM_ERROR, "Failed to store '%s' in '%s/%s', errno=%d, %m\n", path,
                  dir_.path().c_str(), data_part_.c_str(), errno));
       return FAILED;

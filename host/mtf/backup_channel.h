@@ -71,6 +71,9 @@ private:
   std::uint32_t part_of(const std::string& path) const;
   bool walk(std::vector<Planned_Work>& planned);
   bool walk_tree(const std::string& root, Spools& spools);
+  // The entries of `dir` in name order, each with its status when the
+  // callback lists with status (otherwise only its type bits).
+  bool list_dir(const std::string& dir, std::vector<Listed_Entry>& listed);
   bool spool_entry(const std::string& path, const Callback_Stat& st, Spools& spools);
   void remove_peer_spools();
   bool store();

@@ -101,6 +101,7 @@ public:
 
   bool lstat(const char* path, MTF::Callback_Stat& out) override
   {
+    ++stats_->backup_lstats;
     struct stat st;
     if (path == nullptr || ::lstat(path, &st) != 0)
       return false;
@@ -116,6 +117,21 @@ public:
   MTF::IFile_Reader_var make_file_reader() override
   {
     return MTF::IFile_Reader_var(new Local_File_Reader(faults_, stats_));
+  }
+
+  bool lists_with_status() const override { return faults_->lists_with_status; }
+
+  bool read_dir_stats(const char* path, std::vector<MTF::Listed_Entry>& entries) override
+  {
+    Directory_Entry_List listed;
+    if (!read_dirs(path, listed))
+      return false;
+    for (const Directory_Entry_T<char>& e : listed) {
+      entries.emplace_back();
+      entries.back().name = e.name;
+      to_callback_stat(e.stat, entries.back().st);
+    }
+    return true;
   }
 
   bool read_dirs(const char* path, Directory_Entry_List& entries) override

@@ -30,6 +30,9 @@ struct Backup_Faults {
   std::set<std::string> fail_close;
   // At most this many bytes per read (0: fill the buffer).
   std::uint32_t max_read = 0;
+  // The listing carries each entry's status (read_dir_stats), as an HDFS
+  // listing does.
+  bool lists_with_status = false;
 };
 
 class Local_Backup_Callback_Factory : public MTF::IBackup_Callback_Factory {

@@ -22,6 +22,7 @@ public:
   std::atomic<int> open_now{0};         // opened and not yet closed
   std::atomic<int> max_open_now{0};
   std::atomic<int> lstats{0};           // restore callbacks' lstat calls
+  std::atomic<int> backup_lstats{0};    // backup callbacks' lstat calls
 
   // Counts a make call from this thread; its number (1 = first).
   int note_make();

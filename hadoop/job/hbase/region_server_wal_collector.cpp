@@ -18,12 +18,24 @@ namespace hbase {
 
 namespace {
 
+// The patterns are compiled on first use, not when the module is loaded:
+// every servant call loads it, and few look at WAL names.
+
 // A WAL file "host,port,startcode.<ms>"; the dot stands for any one
 // character, as the names of other separators are still that server's.
-const std::regex RE_FILENAME(R"((\S+),(\d+),(\d+).(\d+)$)");
+const std::regex& re_filename()
+{
+  static const std::regex re(R"((\S+),(\d+),(\d+).(\d+)$)");
+  return re;
+}
+
 // A live server's directory "host,port,startcode" (a dead server's
 // "-splitting" directory does not match).
-const std::regex RE_SERVER_DIR(R"(^(\S+),(\d+),(\d+)$)");
+const std::regex& re_server_dir()
+{
+  static const std::regex re(R"(^(\S+),(\d+),(\d+)$)");
+  return re;
+}
 
 // The directory beside the archive that holds the live servers' WALs.
 std::string live_wal_dir(const std::string& archive)
@@ -73,7 +85,7 @@ bool Region_Server_WAL_Collector::parse_filename(const json_spirit::Object& entr
   LUMO_CHECK_NOT_EMPTY(decoded, false);
 
   std::smatch m;
-  if (!(with_time ? std::regex_search(decoded, m, RE_FILENAME) : std::regex_match(decoded, m, RE_SERVER_DIR)))
+  if (!(with_time ? std::regex_search(decoded, m, re_filename()) : std::regex_match(decoded, m, re_server_dir())))
     return false;
   item.region_host = m.str(1);
   std::uint16_t const port = natoi<std::uint16_t>(&*m[2].first, static_cast<std::size_t>(m[2].length()));

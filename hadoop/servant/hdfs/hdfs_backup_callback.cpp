@@ -9,6 +9,24 @@
 #include "hadoop/servant/utils.h"
 #include "lumo/check.h"
 
+namespace {
+
+void to_callback_stat(const HDFS_Client::Stat& hs, MTF::Callback_Stat& st)
+{
+  st.reset();
+  st.mode = static_cast<std::uint64_t>(hs.type) + static_cast<std::uint16_t>(hs.permissions);
+  st.nlink = 1;
+  st.size = static_cast<std::uint64_t>(hs.size);
+  st.blksize = static_cast<std::uint64_t>(hs.block_size);
+  st.blocks = static_cast<std::uint64_t>(hs.size / 512);
+  st.atime = static_cast<std::uint64_t>(hs.atime);
+  st.mtime = static_cast<std::uint64_t>(hs.mtime);
+  st.owner = hs.owner;
+  st.group = hs.group;
+}
+
+}  // namespace
+
 std::string hdfs_snapshot_path(const HDFS_Snapshot_Manager* mgr, const char* path)
 {
   if (mgr != nullptr) {
@@ -79,16 +97,7 @@ bool HDFS_Backup_Callback::lstat(const char* path, MTF::Callback_Stat& st)
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to stat path '%C'\n"), real.c_str()));
     return false;
   }
-  st.reset();
-  st.mode = static_cast<std::uint64_t>(hs.type) + static_cast<std::uint16_t>(hs.permissions);
-  st.nlink = 1;
-  st.size = static_cast<std::uint64_t>(hs.size);
-  st.blksize = static_cast<std::uint64_t>(hs.block_size);
-  st.blocks = static_cast<std::uint64_t>(hs.size / 512);
-  st.atime = static_cast<std::uint64_t>(hs.atime);
-  st.mtime = static_cast<std::uint64_t>(hs.mtime);
-  st.owner = hs.owner;
-  st.group = hs.group;
+  to_callback_stat(hs, st);
   return true;
 }
 
@@ -113,6 +122,23 @@ bool HDFS_Backup_Callback::read_dirs(const char* path, Directory_Entry_List& ent
     return false;
   std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
   return cli_->get_dir(real.c_str(), entries);
+}
+
+bool HDFS_Backup_Callback::read_dir_stats(const char* path, std::vector<MTF::Listed_Entry>& entries)
+{
+  if (!cli_ || path == nullptr)
+    return false;
+  std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
+  std::vector<HDFS_Client::Stat> stats;
+  if (!cli_->list_dir(real.c_str(), stats))
+    return false;
+  entries.reserve(entries.size() + stats.size());
+  for (HDFS_Client::Stat& hs : stats) {
+    entries.emplace_back();
+    entries.back().name = std::move(hs.name);
+    to_callback_stat(hs, entries.back().st);
+  }
+  return true;
 }
 
 HDFS_File_Reader::HDFS_File_Reader(HDFS_Client_var cli, HDFS_Snapshot_Manager_var snap_mgr)

@@ -46,6 +46,9 @@ public:
   ssize_t readlink(const char* path, char* buf, std::size_t size) override;
   MTF::IFile_Reader_var make_file_reader() override;
   bool read_dirs(const char* path, Directory_Entry_List& entries) override;
+  // An HDFS listing carries each entry's whole status.
+  bool lists_with_status() const override { return true; }
+  bool read_dir_stats(const char* path, std::vector<MTF::Listed_Entry>& entries) override;
 
 private:
   HDFS_Client_var cli_;

@@ -11,18 +11,17 @@ namespace {
 
 const std::size_t FIXED_SIZE = 4 + 17 * 8 + 4 * 4;
 
-void put_u64(std::string& out, std::uint64_t v)
+// Writes `v` little-endian at `p`; the position after it.
+char* put_u64(char* p, std::uint64_t v)
 {
-  char b[8];
-  lumo::store_le<std::uint64_t>(b, v);
-  out.append(b, 8);
+  lumo::store_le<std::uint64_t>(p, v);
+  return p + 8;
 }
 
-void put_u32(std::string& out, std::uint32_t v)
+char* put_u32(char* p, std::uint32_t v)
 {
-  char b[4];
-  lumo::store_le<std::uint32_t>(b, v);
-  out.append(b, 4);
+  lumo::store_le<std::uint32_t>(p, v);
+  return p + 4;
 }
 
 // The numbers of a status in their stored order.
@@ -48,19 +47,22 @@ void for_each_stat_field(Stat& st, F f)
 
 void encode_entry(const Catalog_Entry& e, std::string& out)
 {
+  // The fixed part is laid out in place and appended whole: one append per
+  // field would cost more than the rest of a small file's record.
+  char fixed[FIXED_SIZE] = {static_cast<char>(e.type)};
+  char* p = fixed + 4;
+  for_each_stat_field(e.st, [&p](std::uint64_t v) { p = put_u64(p, v); });
+  p = put_u64(p, e.data.offset);
+  p = put_u64(p, e.data.stored);
+  p = put_u64(p, e.data.length);
+  p = put_u64(p, e.data.hash);
+  p = put_u32(p, static_cast<std::uint32_t>(e.path.size()));
+  p = put_u32(p, static_cast<std::uint32_t>(e.st.owner.size()));
+  p = put_u32(p, static_cast<std::uint32_t>(e.st.group.size()));
+  put_u32(p, static_cast<std::uint32_t>(e.link.size()));
   out.reserve(out.size() + FIXED_SIZE + e.path.size() + e.st.owner.size() +
               e.st.group.size() + e.link.size());
-  out.push_back(static_cast<char>(e.type));
-  out.append(3, '\0');
-  for_each_stat_field(e.st, [&out](std::uint64_t v) { put_u64(out, v); });
-  put_u64(out, e.data.offset);
-  put_u64(out, e.data.stored);
-  put_u64(out, e.data.length);
-  put_u64(out, e.data.hash);
-  put_u32(out, static_cast<std::uint32_t>(e.path.size()));
-  put_u32(out, static_cast<std::uint32_t>(e.st.owner.size()));
-  put_u32(out, static_cast<std::uint32_t>(e.st.group.size()));
-  put_u32(out, static_cast<std::uint32_t>(e.link.size()));
+  out.append(fixed, FIXED_SIZE);
   out += e.path;
   out += e.st.owner;
   out += e.st.group;

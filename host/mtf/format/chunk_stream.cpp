@@ -9,7 +9,7 @@
 namespace MTF {
 namespace format {
 
-bool Chunk_Writer::write(const char* data, std::uint32_t size)
+bool Chunk_Writer::write(const char* data, std::uint32_t size, const std::uint64_t* data_hash)
 {
   const char* stored = nullptr;
   std::uint32_t stored_len = 0;
@@ -22,7 +22,8 @@ bool Chunk_Writer::write(const char* data, std::uint32_t size)
   Chunk_Header::Raw_Length::set(header, size);
   Chunk_Header::Stored_Length::set(header, stored_len);
   Chunk_Header::Method::set(header, method);
-  Chunk_Header::Stored_Hash::set(header, XXH3_64bits(stored, stored_len));
+  bool const hash_known = data_hash != nullptr && method == CHUNK_RAW;
+  Chunk_Header::Stored_Hash::set(header, hash_known ? *data_hash : XXH3_64bits(stored, stored_len));
   return out_.write(header, sizeof header) && out_.write(stored, stored_len);
 }
 

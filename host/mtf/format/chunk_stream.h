@@ -18,7 +18,9 @@ public:
   Chunk_Writer(Out_File& out, Chunk_Encoder& encoder) : out_(out), encoder_(encoder) {}
 
   // False for a codec failure (errno 0) or a write failure (errno set).
-  bool write(const char* data, std::uint32_t size);
+  // `data_hash`, when given, is the XXH3-64 of `data`: a chunk stored raw
+  // then takes it instead of hashing its bytes again.
+  bool write(const char* data, std::uint32_t size, const std::uint64_t* data_hash = nullptr);
 
 private:
   Out_File& out_;

@@ -233,6 +233,54 @@ TEST_F(Snapshot_Backup, CallbacksReadTheLiveTree)
   EXPECT_TRUE(log_.contains(LM_WARNING, "File not found that failed to open '/data/gone' and skip it."));
 }
 
+// The walk takes each entry's status from the listing instead of an lstat
+// per entry: both must tell the same, live and in a snapshot.
+TEST_F(Snapshot_Backup, AListingWithStatusTellsWhatLstatTells)
+{
+  cluster().write_file("/data/f", std::string(1000, 'x'), "alice");
+  cluster().make_dir("/data/d");
+  fakehdfs::Attrs attrs;
+  attrs.group = "staff";
+  attrs.permission = 01750;
+  cluster().set_attrs("/data/d", attrs);
+  cluster().set_times("/data/f", 1500000000000, 1500000001000);
+  cluster().allow_snapshot("/data");
+  HDFS_Snapshot_Manager_var mgr(new HDFS_Snapshot_Manager);
+  ASSERT_TRUE(mgr->init(info_));
+  ASSERT_TRUE(mgr->create_snapshot("def-1", {"/data"}));
+  cluster().write_file("/data/f", "changed since the snapshot", "bob");
+
+  Job_Activity act{};
+  for (const HDFS_Snapshot_Manager_var& snap : {HDFS_Snapshot_Manager_var(), mgr}) {
+    HDFS_Backup_Callback_Factory factory(info_, &act, snap, true);
+    MTF::IBackup_Callback_var cb = factory.make();
+    ASSERT_TRUE(cb.get() != nullptr);
+    ASSERT_TRUE(cb->lists_with_status());
+    std::vector<MTF::Listed_Entry> listed;
+    ASSERT_TRUE(cb->read_dir_stats("/data", listed));
+    ASSERT_EQ(listed.size(), 2u);
+    for (const MTF::Listed_Entry& e : listed) {
+      SCOPED_TRACE(e.name + (snap ? " in the snapshot" : " live"));
+      MTF::Callback_Stat st;
+      ASSERT_TRUE(cb->lstat(("/data/" + e.name).c_str(), st));
+      EXPECT_EQ(e.st.mode, st.mode);
+      EXPECT_EQ(e.st.size, st.size);
+      EXPECT_EQ(e.st.blocks, st.blocks);
+      EXPECT_EQ(e.st.blksize, st.blksize);
+      EXPECT_EQ(e.st.nlink, st.nlink);
+      EXPECT_EQ(e.st.mtime, st.mtime);
+      EXPECT_EQ(e.st.atime, st.atime);
+      EXPECT_EQ(e.st.owner, st.owner);
+      EXPECT_EQ(e.st.group, st.group);
+    }
+    EXPECT_EQ(listed[0].name == "f" ? listed[0].st.owner : listed[1].st.owner, snap ? "alice" : "bob");
+    listed.clear();
+    EXPECT_TRUE(cb->read_dir_stats("/nowhere", listed));
+    EXPECT_TRUE(listed.empty());
+  }
+  EXPECT_TRUE(mgr->delete_snapshot());
+}
+
 TEST_F(Snapshot_Backup, AFileDeletedWhileItIsReadIsSkipped)
 {
   // The connection breaks in the middle of the file, which is gone when the

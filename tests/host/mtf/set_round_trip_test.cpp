@@ -75,6 +75,7 @@ struct Round_Trip_Case {
   std::uint16_t compression;
   std::size_t channels;
   std::size_t concurrent;
+  bool lists_with_status = false;
 };
 
 class Set_Round_Trip : public ::testing::TestWithParam<Round_Trip_Case> {};
@@ -86,7 +87,9 @@ TEST_P(Set_Round_Trip, RestoresTheTreeExactly)
   make_tree(env.src);
   std::uint64_t bytes = localfs::tree_bytes(env.src);
 
-  auto* bf = new localfs::Local_Backup_Callback_Factory;
+  localfs::Backup_Faults listing;
+  listing.lists_with_status = c.lists_with_status;
+  auto* bf = new localfs::Local_Backup_Callback_Factory(listing);
   auto backup_stats = bf->stats();
   auto* bh = new set_test::Recording_Handler;
   MTF::Event_Handler_var handler(bh);
@@ -102,6 +105,11 @@ TEST_P(Set_Round_Trip, RestoresTheTreeExactly)
   EXPECT_EQ(backup_stats->make_threads(), c.channels);
   EXPECT_EQ(backup_stats->opens.load(), backup_stats->closes.load());
   EXPECT_EQ(bh->last_percent.load(), 100);
+  // A listing with status spares an lstat per entry: only the source is stated.
+  if (c.lists_with_status)
+    EXPECT_EQ(backup_stats->backup_lstats.load(), 1);
+  else
+    EXPECT_GT(backup_stats->backup_lstats.load(), 1);
 
   // The reply metadata the job side reads.
   const json_spirit::Object& meta = b.metadata.get_obj();
@@ -167,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Round_Trip_Case{"auto_1", MTF_COMPRESSION_AUTO, 1, 1},
                       Round_Trip_Case{"none_4", MTF_COMPRESSION_NONE, 4, 2},
                       Round_Trip_Case{"lzop_4", MTF_COMPRESSION_LZOP, 4, 4},
-                      Round_Trip_Case{"zstd_4", MTF_COMPRESSION_ZSTD, 4, 3}),
+                      Round_Trip_Case{"zstd_4", MTF_COMPRESSION_ZSTD, 4, 3},
+                      Round_Trip_Case{"none_1_listed", MTF_COMPRESSION_NONE, 1, 1, true},
+                      Round_Trip_Case{"none_4_listed", MTF_COMPRESSION_NONE, 4, 2, true}),
     [](const ::testing::TestParamInfo<Round_Trip_Case>& info) { return std::string(info.param.name); });
 
 // The default 1 MiB buffer, files around it, and a second set that follows
