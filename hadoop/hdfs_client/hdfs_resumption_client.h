@@ -36,7 +36,10 @@ public:
   static constexpr std::uint32_t MAX_INTERVAL = 60;
   // The default bound of the write log: what one client may hold in memory
   // to replay, and how much it writes between the flushes that bound it.
-  static constexpr std::size_t WRITE_LOG_CAPACITY = 16u << 20;
+  // Each restore channel has a client: at 4 channels the logs take 16 MiB
+  // of the servant's 64 MiB, and a flush every 4 one-MiB chunks costs a
+  // pipeline round trip per 4 MiB.
+  static constexpr std::size_t WRITE_LOG_CAPACITY = 4u << 20;
 
   HDFS_Resumption_Client();
   ~HDFS_Resumption_Client() override;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "host/mtf/format/lzo1x_decoder.h"
 #include "host/mtf/format/set_format.h"
 #include "mtf_backup/mtf_compression_type.h"
 
@@ -114,12 +115,10 @@ bool Chunk_Decoder::decode(std::uint32_t method, const char* stored, std::uint32
     std::memcpy(out, stored, raw_len);
     return true;
   case CHUNK_LZO: {
-    if (!lzo_ready())
-      return false;
-    lzo_uint len = raw_len;
-    int rc = lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(stored), stored_len,
-                                   reinterpret_cast<unsigned char*>(out), &len, nullptr);
-    return rc == LZO_E_OK && len == raw_len;
+    std::size_t len = 0;
+    return lzo1x_decode(reinterpret_cast<const unsigned char*>(stored), stored_len,
+                        reinterpret_cast<unsigned char*>(out), raw_len, len) &&
+           len == raw_len;
   }
   case CHUNK_ZSTD: {
     if (zstd_ == nullptr)

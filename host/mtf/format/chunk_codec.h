@@ -1,8 +1,8 @@
 #ifndef HOST_MTF_FORMAT_CHUNK_CODEC_H
 #define HOST_MTF_FORMAT_CHUNK_CODEC_H
 
-// Compression of data chunks: lzo1x-1 (liblzo2) or zstd (libzstd). A chunk
-// that does not get smaller is stored raw. Each chunk stands alone, so the
+// Compression of data chunks: lzo1x-1 (liblzo2; decoded by lzo1x_decoder.h)
+// or zstd (libzstd). A chunk that does not get smaller is stored raw. Each chunk stands alone, so the
 // memory used is fixed by the chunk size.
 
 #include <cstdint>

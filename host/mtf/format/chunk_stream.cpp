@@ -32,8 +32,9 @@ Chunk_Reader::Chunk_Reader(In_File& in, std::uint32_t chunk_size)
 {
 }
 
-Chunk_Reader::Result Chunk_Reader::load(std::uint32_t& raw_len, std::uint32_t& stored_len,
-                                        std::uint32_t& method)
+Chunk_Reader::Result Chunk_Reader::load(char* out, std::uint32_t& raw_len,
+                                        std::uint32_t& stored_len, std::uint32_t& method,
+                                        const char*& stored)
 {
   unsigned char header[Chunk_Header::SIZE];
   if (!in_.read(header, sizeof header))
@@ -44,10 +45,14 @@ Chunk_Reader::Result Chunk_Reader::load(std::uint32_t& raw_len, std::uint32_t& s
   // A chunk is stored compressed only when that made it smaller.
   if (raw_len == 0 || raw_len > chunk_size_ || stored_len > raw_len)
     return CHUNK_CORRUPT;
-  if (!in_.read(stored_.get(), stored_len))
+  // Raw bytes need no decoding: they go straight where the caller wants
+  // them, checked there.
+  char* dest = method == CHUNK_RAW ? out : stored_.get();
+  if (!in_.read(dest, stored_len))
     return errno == 0 ? CHUNK_CORRUPT : CHUNK_IO_ERROR;
-  if (XXH3_64bits(stored_.get(), stored_len) != Chunk_Header::Stored_Hash::get(header))
+  if (XXH3_64bits(dest, stored_len) != Chunk_Header::Stored_Hash::get(header))
     return CHUNK_CORRUPT;
+  stored = dest;
   return CHUNK_OK;
 }
 
@@ -55,12 +60,14 @@ Chunk_Reader::Result Chunk_Reader::read(char* out, std::uint32_t& raw_len, std::
 {
   std::uint32_t stored_len = 0;
   std::uint32_t method = 0;
-  Result r = load(raw_len, stored_len, method);
+  const char* bytes = nullptr;
+  Result r = load(out, raw_len, stored_len, method, bytes);
   stored = Chunk_Header::SIZE + static_cast<std::uint64_t>(stored_len);
   if (r != CHUNK_OK)
     return r;
-  return decoder_.decode(method, stored_.get(), stored_len, out, raw_len) ? CHUNK_OK
-                                                                            : CHUNK_CORRUPT;
+  if (method == CHUNK_RAW)
+    return stored_len == raw_len ? CHUNK_OK : CHUNK_CORRUPT;
+  return decoder_.decode(method, bytes, stored_len, out, raw_len) ? CHUNK_OK : CHUNK_CORRUPT;
 }
 
 }  // namespace format

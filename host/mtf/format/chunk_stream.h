@@ -36,13 +36,16 @@ public:
 
   // The next chunk's raw bytes into `out` (room for the chunk size), its
   // stored bytes checked against their checksum; `stored` gets the bytes the
-  // chunk takes, header included.
+  // chunk takes, header included. On failure `out` may hold any bytes.
   Result read(char* out, std::uint32_t& raw_len, std::uint64_t& stored);
 
   std::uint32_t chunk_size() const { return chunk_size_; }
 
 private:
-  Result load(std::uint32_t& raw_len, std::uint32_t& stored_len, std::uint32_t& method);
+  // The header and the stored bytes, checked: raw ones into `out`, others
+  // into the stored buffer; `stored` points at them.
+  Result load(char* out, std::uint32_t& raw_len, std::uint32_t& stored_len, std::uint32_t& method,
+              const char*& stored);
 
   In_File& in_;
   std::uint32_t chunk_size_;

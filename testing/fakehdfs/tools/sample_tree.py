@@ -6,7 +6,9 @@ format of testing/fakehdfs/README.md), then made snapshottable.
       nested directories, names with spaces and non-ASCII characters,
       several owners, groups and modes, chosen times, a few MB in all
   sample_tree.py CLUSTER_DIR files HDFS_DIR --count N --size BYTES [--dirs D]
-      N files of BYTES each spread over D directories (benchmarks)
+      [--zeros]
+      N files of BYTES each spread over D directories (benchmarks); with
+      --zeros every byte is 0 (the best case of any compression)
 
 Files named *.log, *.csv or *.txt hold log-like text (it compresses), the
 others random bytes. Prints one JSON line: {"files": n, "dirs": n, "bytes": n}.
@@ -61,8 +63,9 @@ class Tree:
             self.dir_times.append((self.local(parts), mtime))
 
     def write(self, rel, size, owner="hdfs", group="supergroup", mode=0o644, mtime=None,
-              chunk=1 << 20):
-        """Random bytes, or log-like text (which compresses) for text names."""
+              chunk=1 << 20, zeros=False):
+        """Random bytes, or log-like text (which compresses) for text names,
+        or with `zeros` nothing but zero bytes."""
         parts = self.root + rel
         path = self.local(parts)
         text = rel[-1].endswith((".log", ".csv", ".txt"))
@@ -70,7 +73,7 @@ class Tree:
             left = size
             while left > 0:
                 n = min(chunk, left)
-                f.write(log_text(n, self.files) if text else os.urandom(n))
+                f.write(bytes(n) if zeros else log_text(n, self.files) if text else os.urandom(n))
                 left -= n
         self.attrs(parts, owner, group, mode)
         if mtime is not None:
@@ -121,14 +124,14 @@ def demo(t, big_kib):
         t.write(rel, size, owner, group, mode, BASE_TIME + 1000 * i + 11)
 
 
-def many_files(t, count, size, dirs):
+def many_files(t, count, size, dirs, zeros):
     t.mkdir([], mtime=BASE_TIME)
     per_dir = max(1, -(-count // max(1, dirs)))
     for i in range(count):
         d = ["d%04d" % (i // per_dir)]
         if i % per_dir == 0:
             t.mkdir(d, mtime=BASE_TIME + i)
-        t.write(d + ["f%06d" % i], size, mtime=BASE_TIME + i, chunk=8 << 20)
+        t.write(d + ["f%06d" % i], size, mtime=BASE_TIME + i, chunk=8 << 20, zeros=zeros)
 
 
 def main():
@@ -140,12 +143,13 @@ def main():
     ap.add_argument("--count", type=int, default=1)
     ap.add_argument("--size", type=int, default=4096)
     ap.add_argument("--dirs", type=int, default=1)
+    ap.add_argument("--zeros", action="store_true")
     a = ap.parse_args()
     t = Tree(a.cluster, a.path)
     if a.profile == "demo":
         demo(t, a.big_kib)
     else:
-        many_files(t, a.count, a.size, a.dirs)
+        many_files(t, a.count, a.size, a.dirs, a.zeros)
     print(json.dumps(t.finish()))
     return 0
 
