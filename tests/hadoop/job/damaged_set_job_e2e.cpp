@@ -8,34 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "hadoop/common/agent_hadoop_errors.h"
-#include "host/json/json_text.h"
 #include "host/mtf/mtf_name.h"
 #include "tests/hadoop/job/backup_job_fixture.h"
 #include "tests/hadoop/servant/set_contents.h"
 
 using agent_test::Agent_Job_Run;
+using job_e2e::events_text;
+using job_e2e::in_job_log;
 using json_spirit::Object;
 using json_spirit::Value;
 
 namespace {
-
-std::string read_all(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(const std::string& path, const std::string& bytes)
-{
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class Damaged_Set_Job : public job_e2e::Backup_Job_Cluster {
 protected:
@@ -68,23 +56,6 @@ protected:
                         {"options", Object{{"location", location}, {"existing", "overwrite"}}}});
   }
 
-  static std::string events_text(const Agent_Job_Run& run)
-  {
-    std::string text;
-    for (const Object& e : run.events)
-      text += JSON_Dump(Value(e), false).str() + "\n";
-    return text;
-  }
-
-  static bool in_job_log(const Agent_Job_Run& run, const std::string& definition, const std::string& text)
-  {
-    for (const Object& e : run.events)
-      if (e.at("definition").get_str() == definition && e.at("event").get_str() == "log" &&
-          e.at("text").get_str().find(text) != std::string::npos)
-        return true;
-    return false;
-  }
-
   // The damaged file, large enough that the damage lies well inside its
   // data; a small file the listing puts before it, and one after it.
   std::string const damaged_ = "/data/a/one";
@@ -99,31 +70,25 @@ protected:
 TEST_F(Damaged_Set_Job, RestoreFailsNamingTheDamagedFileAndKeepsItsExistingCopy)
 {
   std::string const path = data_file();
-  std::string const intact = read_all(path);
+  std::string const intact = servant_test::read_bytes(path);
   std::size_t const inside = intact.find(files_.at(damaged_).substr(150000, 64));
   ASSERT_NE(inside, std::string::npos);
-  struct Case {
-    const char* id;
-    std::string damaged;
-  } const cases[] = {
-      {"r-truncated", intact.substr(0, inside)},
-      {"r-bit-flipped",
-       intact.substr(0, inside) + static_cast<char>(intact[inside] ^ 0x10) + intact.substr(inside + 1)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    write_all(path, c.damaged);
-    std::string const target = std::string("/") + c.id;
+  int runs = 0;
+  for (const servant_test::Damaged_Copy& c : servant_test::damaged_copies(intact, inside)) {
+    SCOPED_TRACE(c.what);
+    std::string const id = "r-damaged-" + std::to_string(++runs);
+    servant_test::write_bytes(path, c.bytes);
+    std::string const target = "/" + id;
     fs_.cluster().write_file(target + damaged_, "the existing copy");
-    Agent_Job_Run const r = run({restore_definition(c.id, target)});
+    Agent_Job_Run const r = run({restore_definition(id, target)});
     EXPECT_EQ(r.exit, 1) << r.err;  // a crash would show as another status
-    std::vector<std::string> const names = r.names(c.id);
+    std::vector<std::string> const names = r.names(id);
     ASSERT_GE(names.size(), 2u) << r.err;
     EXPECT_EQ(names[names.size() - 2], "failure") << events_text(r);
-    EXPECT_EQ(job_e2e::alerts_of(r, c.id),
+    EXPECT_EQ(job_e2e::alerts_of(r, id),
               std::vector<std::string>{job_e2e::alert_text(AGENT_HADOOP_ERROR_FAILED_TO_RESTORE_DATA)})
         << events_text(r);
-    EXPECT_TRUE(in_job_log(r, c.id, "Backup data of '" + damaged_ + "' is damaged in '" + path + "'."))
+    EXPECT_TRUE(in_job_log(r, id, "Backup data of '" + damaged_ + "' is damaged in '" + path + "'."))
         << events_text(r);
     EXPECT_EQ(fs_.cluster().read_file(target + damaged_), "the existing copy");
     // What was restored before the damage is whole.
@@ -134,7 +99,7 @@ TEST_F(Damaged_Set_Job, RestoreFailsNamingTheDamagedFileAndKeepsItsExistingCopy)
     }
   }
 
-  write_all(path, intact);
+  servant_test::write_bytes(path, intact);
   Agent_Job_Run const r = run({restore_definition("r-repaired", "/r-repaired")});
   ASSERT_EQ(r.exit, 0) << r.err;
   for (const auto& file : files_)
