@@ -4,6 +4,7 @@
 
 #include "hadoop/common/krb5_name_checks.h"
 #include "hadoop/common/servant_env_check.h"
+#include "json_spirit/extract.h"
 
 namespace hadoop {
 namespace agent {
@@ -22,6 +23,14 @@ void check_namenode_uuids(const json_spirit::Array& namenodes)
     if (const std::string* uuid = json_spirit::object_get_str(nn.get_obj(), "uuid"))
       check_plain_id("namenodes[].uuid", *uuid);
   }
+}
+
+void read_info_request(const json_spirit::Value& params, Info_Request& request)
+{
+  json_spirit::extract_or_throw(params.get_obj())("uuid", request.uuid)("namenodes", request.namenodes)(
+    "scope", request.scope, json_spirit::FG_NOTHROW);  // get_obj throws when not an object
+  check_plain_id("uuid", *request.uuid);
+  check_namenode_uuids(*request.namenodes);
 }
 
 }  // namespace agent

@@ -21,6 +21,19 @@ void check_plain_id(const char* key, const std::string& id);
 // names a plain id.
 void check_namenode_uuids(const json_spirit::Array& namenodes);
 
+// The params of a "hadoop.info" request, pointing into the request (which
+// must outlive it): "uuid" and "namenodes" required, "scope" optional (null
+// when absent or not text).
+struct Info_Request {
+  const std::string* uuid = nullptr;
+  const json_spirit::Array* namenodes = nullptr;
+  const std::string* scope = nullptr;
+};
+
+// Reads and checks (both uuid checks above) the params; throws
+// std::exception naming what is wrong, `request` then partly filled.
+void read_info_request(const json_spirit::Value& params, Info_Request& request);
+
 }  // namespace agent
 }  // namespace hadoop
 

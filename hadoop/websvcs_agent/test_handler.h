@@ -35,9 +35,8 @@ public:
   // is an error, not an object, or lacks "code").
   static int handle_result(JSON_RPC_Object_var reply, std::atomic<int>& succeeded);
 
-private:
-  // The environment for the cluster record; false, logged, when it cannot
-  // be built or would be refused by the servant.
+  // The environment for the cluster record (the request's params); false,
+  // logged, when it cannot be built or would be refused by the servant.
   static bool collect_env(const json_spirit::Object& cluster, hadoop::Servant_ENV& env);
 };
 

@@ -33,8 +33,13 @@ bool get_databases(const json_spirit::Object& params, ACE_Log_Msg_Callback_var l
                    std::set<std::string>& names)
 {
   json_spirit::Value reply;
-  if (!call("hadoop.hive.list", params, std::move(log_callback), reply, __LINE__))
-    return false;
+  return call("hadoop.hive.list", params, std::move(log_callback), reply, __LINE__) &&
+         read_database_names(reply, names);
+}
+
+bool read_database_names(const json_spirit::Value& reply, std::set<std::string>& names)
+{
+  LUMO_CHECK_JSON_OBJECT(reply, false);
   const json_spirit::Array* databases = json_spirit::object_get_array(reply.get_obj(), "databases");
   LUMO_CHECK_NOT_NULL(databases, false);
   names.clear();

@@ -23,6 +23,9 @@ namespace servant {
 bool get_databases(const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback,
                    std::set<std::string>& databases);
 
+// The reading half of get_databases: `reply` is what the servant answered.
+bool read_database_names(const json_spirit::Value& reply, std::set<std::string>& databases);
+
 // "hadoop.hive.drop" with `params` (a Drop_Param): the reply's "success".
 bool drop_database(const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback);
 

@@ -187,4 +187,21 @@ std::string activity_of(const agent_test::Agent_Job_Run& run, const std::string&
   return std::string();
 }
 
+bool in_job_log(const agent_test::Agent_Job_Run& run, const std::string& definition, const std::string& text)
+{
+  for (const Object& e : run.events)
+    if (e.at("definition").get_str() == definition && e.at("event").get_str() == "log" &&
+        e.at("text").get_str().find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+std::string events_text(const agent_test::Agent_Job_Run& run)
+{
+  std::string text;
+  for (const Object& e : run.events)
+    text += JSON_Dump(Value(e), false).str() + "\n";
+  return text;
+}
+
 }  // namespace job_e2e

@@ -83,6 +83,11 @@ std::vector<std::string> alerts_of(const agent_test::Agent_Job_Run& run, const s
 std::string alert_text(std::uint64_t id);
 // The value of the "activity" of the "start" event of `definition`.
 std::string activity_of(const agent_test::Agent_Job_Run& run, const std::string& definition);
+// Whether a "log" event of `definition` holds `text`: what the job
+// reports, the servant's lines included.
+bool in_job_log(const agent_test::Agent_Job_Run& run, const std::string& definition, const std::string& text);
+// Every event of the run, one JSON line each (for failure messages).
+std::string events_text(const agent_test::Agent_Job_Run& run);
 
 }  // namespace job_e2e
 

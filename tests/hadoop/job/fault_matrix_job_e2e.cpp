@@ -27,6 +27,8 @@
 #include "tests/support/servant_processes.h"
 
 using agent_test::Agent_Job_Run;
+using job_e2e::events_text;
+using job_e2e::in_job_log;
 using json_spirit::Object;
 using json_spirit::Value;
 
@@ -60,25 +62,6 @@ protected:
     Agent_Job_Run const again = run({definition});
     EXPECT_EQ(again.exit, 0) << again.err;
     EXPECT_EQ(committed_sets().size(), 1u);
-  }
-
-  // Whether a "log" event of `definition` holds `text`: what the job
-  // reports, the servant's lines included.
-  static bool in_job_log(const Agent_Job_Run& run, const std::string& definition, const std::string& text)
-  {
-    for (const Object& e : run.events)
-      if (e.at("definition").get_str() == definition && e.at("event").get_str() == "log" &&
-          e.at("text").get_str().find(text) != std::string::npos)
-        return true;
-    return false;
-  }
-
-  static std::string events_text(const Agent_Job_Run& run)
-  {
-    std::string text;
-    for (const Object& e : run.events)
-      text += JSON_Dump(Value(e), false).str() + "\n";
-    return text;
   }
 
   // The name of the first snapshot the NameNode took.

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,12 +26,6 @@ using json_spirit::Object;
 using json_spirit::Value;
 
 namespace {
-
-std::string read_all(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Whether the agent printed a backup result (whose metadata the job side
 // would commit).
@@ -123,7 +115,7 @@ TEST_F(Fault_Matrix, PoolFullOrFailingMidRunFailsTheBackupAndReportsNoSet)
     EXPECT_TRUE(run.logged("answered error -32603 'Failed to execute backup.'")) << run.err;
     EXPECT_TRUE(run.logged(c.logged)) << run.err;
     EXPECT_FALSE(reports_a_set(run)) << run.err;
-    EXPECT_TRUE(read_all(data_file(1, 0)).empty()) << "a half set stays in the pool";
+    EXPECT_TRUE(servant_test::read_bytes(data_file(1, 0)).empty()) << "a half set stays in the pool";
     EXPECT_LT(act_->progress.load(), 100);
   }
   // The same backup without the fault completes.
@@ -148,20 +140,12 @@ protected:
 TEST_F(Damaged_Set, RestoreFailsNamingTheFileAndKeepsItsExistingCopy)
 {
   std::string const data_path = data_file(static_cast<std::uint32_t>(seq_), 0);
-  std::string const intact = read_all(data_path);
+  std::string const intact = servant_test::read_bytes(data_path);
   std::size_t const inside = intact.find(content_.substr(150000, 64));
   ASSERT_NE(inside, std::string::npos);
-  struct Case {
-    const char* what;
-    std::string damaged;
-  } const cases[] = {
-      {"truncated inside the file's data", intact.substr(0, inside)},
-      {"one bit flipped inside the file's data",
-       intact.substr(0, inside) + static_cast<char>(intact[inside] ^ 0x10) + intact.substr(inside + 1)},
-  };
-  for (const Case& c : cases) {
+  for (const servant_test::Damaged_Copy& c : servant_test::damaged_copies(intact, inside)) {
     SCOPED_TRACE(c.what);
-    std::ofstream(data_path, std::ios::binary | std::ios::trunc) << c.damaged;
+    servant_test::write_bytes(data_path, c.bytes);
     std::string const target = "/restored";
     fs_.cluster().write_file(target + "/data/a/one", "the existing copy");
     Agent_Run const run = agent("hadoop.restore", restore_params(target, seq_));
@@ -170,7 +154,7 @@ TEST_F(Damaged_Set, RestoreFailsNamingTheFileAndKeepsItsExistingCopy)
     EXPECT_TRUE(run.logged("'/data/a/one'")) << run.err;
     EXPECT_EQ(fs_.cluster().read_file(target + "/data/a/one"), "the existing copy");
   }
-  std::ofstream(data_path, std::ios::binary | std::ios::trunc) << intact;
+  servant_test::write_bytes(data_path, intact);
   Agent_Run const run = agent("hadoop.restore", restore_params("/restored", seq_));
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_TRUE(fs_.cluster().read_file("/restored/data/a/one") == content_);

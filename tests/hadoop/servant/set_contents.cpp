@@ -58,6 +58,28 @@ void expect_files(const std::map<std::string, std::string>& expected, const std:
   }
 }
 
+std::string read_bytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<Damaged_Copy> damaged_copies(const std::string& intact, std::size_t at)
+{
+  return {
+      {"truncated inside the file's data", intact.substr(0, at)},
+      {"one bit flipped inside the file's data",
+       intact.substr(0, at) + static_cast<char>(intact[at] ^ 0x10) + intact.substr(at + 1)},
+  };
+}
+
 std::string pattern(std::size_t size, unsigned seed)
 {
   std::string out(size, '\0');

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/hadoop/servant/servant_requests.h"
 
@@ -26,6 +27,19 @@ void expect_files(const std::map<std::string, std::string>& expected,
 
 // Deterministic bytes that do not repeat within a buffer.
 std::string pattern(std::size_t size, unsigned seed);
+
+// A local file's bytes (empty when it cannot be read), and the file
+// replaced by `bytes`: a set's data file, damaged or repaired.
+std::string read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::string& bytes);
+
+// A set's data file `intact` damaged at byte `at`: cut short there, and
+// with one bit flipped there.
+struct Damaged_Copy {
+  const char* what;
+  std::string bytes;
+};
+std::vector<Damaged_Copy> damaged_copies(const std::string& intact, std::size_t at);
 
 }  // namespace servant_test
 
