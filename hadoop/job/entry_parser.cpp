@@ -9,6 +9,18 @@
 
 namespace hadoop {
 
+namespace {
+
+// A database or table name becomes one segment of a path in the backup set
+// (the restore's selection, the dump layout): "..", "." or a decoded '/'
+// would name another directory than the entry reads as.
+bool plain_segment(const std::string& segment)
+{
+  return segment != "." && segment != ".." && segment.find('/') == std::string::npos;
+}
+
+}  // namespace
+
 int parse_entry(const std::string& entry, std::size_t database_index, std::size_t table_index,
                 std::string& database, std::string& table)
 {
@@ -32,6 +44,12 @@ int parse_entry(const std::string& entry, std::size_t database_index, std::size_
   database = segments[database_index];
   if (table_index < segments.size())
     table = segments[table_index];
+  if (!plain_segment(database) || !plain_segment(table)) {
+    ACE_ERROR((LM_ERROR, "Entry '%s' names a database or table that is not a plain name.\n", entry.c_str()));
+    database.clear();
+    table.clear();
+    return 0;
+  }
   return 2;
 }
 

@@ -27,6 +27,9 @@ const Entry_Case entry_cases[] = {
     {"/sales/orders", false, 2, "sales", "orders"},
     {"/", false, 1, "", ""},
     {"bad%zzentry", false, 0, "", ""},
+    {"/sales/%2e%2e", false, 0, "", ""},
+    {"/sales/a%2F..%2F..", false, 0, "", ""},
+    {"hive://cluster-1/./orders", true, 0, "", ""},
 };
 
 TEST(Entry_Parser, SegmentsByForm)
