@@ -95,6 +95,25 @@ if(unit_test_targets)
   add_dependencies(unit_tests ${unit_test_targets})
 endif()
 
+# e2e_tests builds what the e2e label runs, and only that: its suites, the
+# module, the programs and every program and shared library of the test
+# peers (the demo script and the suites start them by path). The default
+# build of CI runs only that label.
+get_property(e2e_test_targets GLOBAL PROPERTY HADOOP_TEST_TARGETS_e2e)
+set(e2e_runtime_targets hadoop)
+foreach(f IN LISTS PROGRAM_DIRS PEER_DIRS)
+  get_filename_component(d ${f} DIRECTORY)
+  get_property(dir_targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS dir_targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY")
+      list(APPEND e2e_runtime_targets ${t})
+    endif()
+  endforeach()
+endforeach()
+add_custom_target(e2e_tests)
+add_dependencies(e2e_tests ${e2e_test_targets} ${e2e_runtime_targets})
+
 # Runs after every other test: nothing may have written to the product's real
 # roots on this machine.
 add_test(NAME root_guard

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite once under
 # ASan+UBSan and the end-to-end label once more on the default build, where
-# the libhdfs loader uses its production flags. Prints each step's time.
+# the libhdfs loader uses its production flags (that build makes only what
+# the label runs). Prints each step's wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +45,8 @@ step "build asan" cmake --build --preset asan -j "$jobs"
 step "test asan (all but bench)" ctest --preset asan -LE bench -j "$jobs"
 
 step "configure default" cmake --preset default
-step "build default" cmake --build --preset default -j "$jobs"
+# Only what the e2e label runs: the other suites ran under the sanitizers.
+step "build default (e2e)" cmake --build --preset default -j "$jobs" --target e2e_tests
 step "test default (e2e)" ctest --preset default -L e2e -j "$jobs" --no-tests=ignore
 
 for extra in scripts/test.d/*.sh; do
