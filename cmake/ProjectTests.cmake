@@ -35,11 +35,30 @@ target_compile_definitions(test_support PUBLIC
 # and the others are misread as property names (checked with ctest -V).
 string(REPLACE ";" [=[\\\\\\\;]=] TEST_ENVIRONMENT_ARG "${TEST_ENVIRONMENT}")
 
+# Test files whose file-local helpers take a name a neighbour of their
+# suite's batch uses too; each compiles on its own.
+set(HADOOP_TEST_SOURCES_ALONE
+  tests/hadoop/common/hive/hive_records_test.cpp
+  tests/hadoop/common/path_convert_test.cpp
+  tests/hadoop/hive_client/webhcat_client_itest.cpp
+  tests/hadoop/job/restore_job_parsers_test.cpp
+  tests/hadoop/servant/restore_job_e2e.cpp)
+foreach(f IN LISTS HADOOP_TEST_SOURCES_ALONE)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
+
 function(hadoop_add_test_suite name label sources)
   add_executable(${name} ${sources})
   set_property(GLOBAL APPEND PROPERTY HADOOP_TEST_TARGETS_${label} ${name})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main)
   add_dependencies(${name} hadoop)
+  # Compiling GoogleTest's and the module's headers takes most of a test
+  # file's build time, so a suite compiles its files in batches that share
+  # one parse (a unity build). Within a batch a type of one file's
+  # anonymous namespace may be the base of another's test class, which
+  # is what -Wsubobject-linkage would report.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
@@ -86,6 +105,49 @@ foreach(TEST_DIR IN LISTS TEST_DIRS)
   endif()
 endforeach()
 
+# A fixture source that several suites list (an extra.cmake adds it with
+# target_sources) is compiled once, into an object library those suites
+# link, not once per suite. Fixtures read only what test_support gives every
+# suite (its definitions and the whole tree's headers), so one object serves
+# them all.
+set(fixture_users_of "")
+foreach(label IN ITEMS unit integration e2e)
+  get_property(suites GLOBAL PROPERTY HADOOP_TEST_TARGETS_${label})
+  foreach(t IN LISTS suites)
+    get_target_property(srcs ${t} SOURCES)
+    foreach(src IN LISTS srcs)
+      if(src MATCHES "_(test|itest|e2e)\\.cpp$" OR NOT src MATCHES "\\.cpp$")
+        continue()
+      endif()
+      string(MAKE_C_IDENTIFIER "${src}" key)
+      if(NOT DEFINED fixture_users_${key})
+        list(APPEND fixture_users_of ${src})
+      endif()
+      list(APPEND fixture_users_${key} ${t})
+    endforeach()
+  endforeach()
+endforeach()
+foreach(src IN LISTS fixture_users_of)
+  string(MAKE_C_IDENTIFIER "${src}" key)
+  list(LENGTH fixture_users_${key} n)
+  if(n LESS 2)
+    continue()
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+  string(MAKE_C_IDENTIFIER "fixture_${rel}" lib)
+  add_library(${lib} OBJECT ${src})
+  target_link_libraries(${lib} PRIVATE test_support)
+  foreach(t IN LISTS fixture_users_${key})
+    # The suite's peer libraries give the fixture their headers' places.
+    get_target_property(links ${t} LINK_LIBRARIES)
+    target_link_libraries(${lib} PRIVATE ${links})
+    get_target_property(srcs ${t} SOURCES)
+    list(REMOVE_ITEM srcs ${src})
+    set_property(TARGET ${t} PROPERTY SOURCES ${srcs})
+    target_link_libraries(${t} PRIVATE ${lib})
+  endforeach()
+endforeach()
+
 # unit_tests builds every suite labelled unit, and only those (the cross
 # build compiles nothing else of the tests). Suites an extra.cmake makes with
 # hadoop_add_test_suite are in it too.
@@ -94,6 +156,25 @@ add_custom_target(unit_tests)
 if(unit_test_targets)
   add_dependencies(unit_tests ${unit_test_targets})
 endif()
+
+# e2e_tests builds what the e2e label runs, and only that: its suites, the
+# module, the programs and every program and shared library of the test
+# peers (the demo script and the suites start them by path). The default
+# build of CI runs only that label.
+get_property(e2e_test_targets GLOBAL PROPERTY HADOOP_TEST_TARGETS_e2e)
+set(e2e_runtime_targets hadoop)
+foreach(f IN LISTS PROGRAM_DIRS PEER_DIRS)
+  get_filename_component(d ${f} DIRECTORY)
+  get_property(dir_targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS dir_targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY")
+      list(APPEND e2e_runtime_targets ${t})
+    endif()
+  endforeach()
+endforeach()
+add_custom_target(e2e_tests)
+add_dependencies(e2e_tests ${e2e_test_targets} ${e2e_runtime_targets})
 
 # Runs after every other test: nothing may have written to the product's real
 # roots on this machine.

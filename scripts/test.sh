@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite once under
 # ASan+UBSan and the end-to-end label once more on the default build, where
-# the libhdfs loader uses its production flags. Prints each step's time.
+# the libhdfs loader uses its production flags (that build makes only what
+# the label runs). Prints each step's wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-declare -a step_names=() step_secs=()
+declare -a step_names=() step_secs=() step_cpu=()
+# CPU seconds (user + sys) of every finished child of this shell, builds'
+# compilers and tests included: with the wall time it tells how a step would
+# fare on a machine with fewer or more cores.
+children_cpu() {
+  local stat
+  read -ra stat </proc/$$/stat
+  echo $(((stat[15] + stat[16]) / $(getconf CLK_TCK)))
+}
 step() {
   local name=$1; shift
-  local t0=$SECONDS
+  local t0=$SECONDS c0
+  c0=$(children_cpu)
   echo "==> $name"
   "$@"
-  step_names+=("$name"); step_secs+=($((SECONDS - t0)))
-  echo "<== $name: $((SECONDS - t0)) s"
+  local secs=$((SECONDS - t0)) cpu=$(($(children_cpu) - c0))
+  step_names+=("$name"); step_secs+=("$secs"); step_cpu+=("$cpu")
+  echo "<== $name: $secs s, CPU $cpu s"
 }
 summary() {
-  echo "---- step times ----"
-  for i in "${!step_names[@]}"; do printf '%-28s %5d s\n' "${step_names[$i]}" "${step_secs[$i]}"; done
+  echo "---- step times ($jobs jobs) ----"
+  for i in "${!step_names[@]}"; do
+    printf '%-28s %5d s  CPU %6d s\n' "${step_names[$i]}" "${step_secs[$i]}" "${step_cpu[$i]}"
+  done
 }
 trap summary EXIT
 
@@ -32,7 +45,8 @@ step "build asan" cmake --build --preset asan -j "$jobs"
 step "test asan (all but bench)" ctest --preset asan -LE bench -j "$jobs"
 
 step "configure default" cmake --preset default
-step "build default" cmake --build --preset default -j "$jobs"
+# Only what the e2e label runs: the other suites ran under the sanitizers.
+step "build default (e2e)" cmake --build --preset default -j "$jobs" --target e2e_tests
 step "test default (e2e)" ctest --preset default -L e2e -j "$jobs" --no-tests=ignore
 
 for extra in scripts/test.d/*.sh; do

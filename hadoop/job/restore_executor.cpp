@@ -118,13 +118,15 @@ bool Restore_Executor::read_pool(const std::string& uuid, bool refresh, int max_
 bool Restore_Executor::prepare_hdfs_dr_test()
 {
   const char* const pool_filter = src_->pool_uuid_.empty() ? nullptr : src_->pool_uuid_.c_str();
-  file_backup::File_DR_Test_Context ctx;
-  file_backup::load_dr_test_context(def_.id(), ctx);
-  if (!file_backup::get_dr_test_seqs(src_->backup_minor_resource_id_, ctx, def_.max_seconds_retry(), pool_filter)) {
+  // One answer names both the newest set and its pool: asking again with
+  // that pool as the filter would name the same set.
+  file_backup::load_dr_test_context(def_.id(), dr_ctx_);
+  if (!file_backup::get_dr_test_seqs(src_->backup_minor_resource_id_, dr_ctx_, def_.max_seconds_retry(),
+                                     pool_filter)) {
     alert(AGENT_HADOOP_ERROR_FAILED_TO_GET_DR_TEST_SEQ);
     ACE_ERROR_RETURN((LM_ERROR, "Failed to get dr test sets by job definition.\n"), false);
   }
-  if (!read_pool(ctx.pool_uuid, true, def_.max_seconds_retry()))
+  if (!read_pool(dr_ctx_.pool_uuid, true, def_.max_seconds_retry()))
     return false;
   pool_uuid_ = pool_info_.uuid;
   return get_catalog_or_alert();
@@ -141,14 +143,8 @@ bool Restore_Executor::get_catalog_or_alert()
 bool Restore_Executor::get_catalog()
 {
   std::string catalog_id = src_->catalog_id_;
-  if (dr_test_) {
-    file_backup::load_dr_test_context(def_.id(), dr_ctx_);
-    if (!file_backup::get_dr_test_seqs(src_->backup_minor_resource_id_, dr_ctx_, def_.max_seconds_retry(),
-                                       pool_uuid_.empty() ? nullptr : pool_uuid_.c_str()))
-      ACE_ERROR_RETURN((LM_ERROR, "Failed to get backup set: failed to get dr test sets by context.\n"), false);
-    if (!dr_ctx_.uuid.empty())
-      catalog_id = dr_ctx_.uuid;
-  }
+  if (dr_test_ && !dr_ctx_.uuid.empty())
+    catalog_id = dr_ctx_.uuid;
   json_spirit::Object set;
   if (!get_backup_set(catalog_id, set))
     ACE_ERROR_RETURN((LM_ERROR, "Failed to get catalog with id '%s'\n", catalog_id.c_str()), false);

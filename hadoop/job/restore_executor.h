@@ -38,14 +38,15 @@ public:
   // context (prepare_hdfs_dr_test); false after its alert.
   bool locate_set();
   // Finds the set by the source's catalog id (or, in a test, by the
-  // context) and takes its fields; false when there is none or it lacks
-  // its pool, host, minor resource or seq.
+  // context prepare_hdfs_dr_test completed) and takes its fields; false
+  // when there is none or it lacks its pool, host, minor resource or seq.
   bool get_catalog();
   // Reads the set's "storages", "minor_resource_id", "host_uuid", "type"
   // and "seq" into the members; the same conditions.
   bool extract_set_info(const json_spirit::Object& set);
-  // Loads the saved test context, completes it from the newest set, reads
-  // that set's pool and the set itself; false after its alert.
+  // Loads the saved test context, completes it from the newest set (one
+  // "dr_test.seqs" call, filtered by the source's pool when it names one),
+  // reads that set's pool and the set itself; false after its alert.
   bool prepare_hdfs_dr_test();
   // The "hadoop.restore" parameters of the set found (cluster record,
   // servant environment, incarnation, storage access); false after its

@@ -6,30 +6,20 @@
 // handler's own reading guard logs it and answers its "Invalid params."
 // before anything is changed. The NameNode record's ports and
 // authentication name are checked where it is read
-// (hadoop/common/cluster_info.h).
+// (hadoop/common/cluster_info.h); the optional keys' kinds and the storage
+// client's options, which the job side reads too, in
+// hadoop/common/storage_options.h.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
-#include "client_io/client_io_base.h"
+#include "hadoop/common/storage_options.h"
 #include "host/json/value.h"
 
 // No string anywhere in `params` (keys included) holds a NUL: names and
 // paths go on as C strings, which a NUL would cut short into another name.
 void check_no_nul(const json_spirit::Value& params);
 void check_no_nul(const json_spirit::Object& params);
-
-// An optional key and the kind its reader takes.
-struct Optional_Key {
-  const char* key;
-  json_spirit::Value_type type;
-};
-
-// Each optional key that is present holds its kind (an integer, for
-// int_type): a non-throwing read would otherwise take a value of another
-// kind for the key's absence and go on with the default.
-void check_optional_types(const json_spirit::Object& params, std::initializer_list<Optional_Key> keys);
 
 // "existing_policy" as a restore reads it: overwrite (7), skip (8), newest
 // (9) or rename (10).
@@ -43,12 +33,5 @@ void check_path_segments(const char* key, const std::string& path);
 // No control character (U+0000..U+001F, U+007F) in `text`: it becomes a
 // name on the cluster.
 void check_no_control_chars(const char* key, const std::string& text);
-
-// The storage client's options that backup and restore requests carry
-// alike, each optional (absent: `opts` keeps its value): the rate-limit
-// schedules, "v5t_access_mode" (an integer naming an access mode, 0..2),
-// "lanfree_extra_options" (an object of strings) and "access_key" (a
-// string).
-void extract_storage_options(const json_spirit::Object& params, Client_IO_Base::Options& opts);
 
 #endif

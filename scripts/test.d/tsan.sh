@@ -27,8 +27,8 @@ esac
 
 t0=$SECONDS
 cmake --preset tsan
-cmake --build --preset tsan -j4 --target "${TARGETS[@]}"
+cmake --build --preset tsan -j "$(nproc)" --target "${TARGETS[@]}"
 regex=$(printf '^%s|' "${TESTS[@]}")
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-ctest --preset tsan -R "${regex%|}" -j4
+ctest --preset tsan -R "${regex%|}" -j "$(nproc)"
 echo "tsan: concurrency tests built and run in $((SECONDS - t0)) s"

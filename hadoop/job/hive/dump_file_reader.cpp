@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "client_io/access_key_headers.h"
+#include "hadoop/common/storage_options.h"
 #include "hadoop/job/hive/dump_file_read_callback.h"
 #include "json_spirit/extract.h"
 #include "lumo/check.h"
@@ -39,7 +39,7 @@ bool Dump_File_Reader::collect_params(const json_spirit::Object& params)
                                                                          resumption_buffer_size);
     max_seconds_retry_ = static_cast<std::size_t>(max_seconds_retry);
     resumption_buffer_size_ = static_cast<std::size_t>(resumption_buffer_size);
-    collect_io_options(params);
+    extract_storage_options(params, io_opts_);
     io_opts_.max_seconds_retry = max_seconds_retry_;
     io_opts_.resumption_buffer_size = resumption_buffer_size_;
     return true;
@@ -48,25 +48,6 @@ bool Dump_File_Reader::collect_params(const json_spirit::Object& params)
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to collect params for hive::Dump_File_Reader: %s.\n"), e.what()));
     return false;
   }
-}
-
-void Dump_File_Reader::collect_io_options(const json_spirit::Object& params)
-{
-  io_opts_.rate_limits.from_array_in_object(params, false);
-  auto mode = params.find("v5t_access_mode");
-  if (mode != params.end()) {
-    int const value = mode->second.get_int();
-    if (value < Client_IO_Base::V5T_Access_Auto || value > Client_IO_Base::V5T_Access_RPC)
-      throw std::runtime_error("v5t_access_mode is no access mode (0..2)");
-    io_opts_.v5t_access_mode = static_cast<Client_IO_Base::V5T_Access_Mode>(value);
-  }
-  auto extra = params.find("lanfree_extra_options");
-  if (extra != params.end())
-    for (const auto& member : extra->second.get_obj())
-      io_opts_.set_extra_option(member.first, member.second.get_str());
-  auto access_key = params.find("access_key");
-  if (access_key != params.end())
-    set_access_key_to_options(io_opts_, access_key->second.get_str());
 }
 
 bool Dump_File_Reader::valid_params() const

@@ -34,7 +34,6 @@ public:
 
 private:
   bool valid_params() const;
-  void collect_io_options(const json_spirit::Object& params);
 
   const std::string& dump_dir_path_;
   MTF::Event_Handler_var event_handler_;

@@ -7,12 +7,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "hadoop/job/backup_set_commit.h"
 #include "hadoop/job/hadoop_restore_job_options.h"
@@ -323,12 +325,18 @@ TEST_F(Restore_Job, DisasterRecoveryTestRestoresOnlyANewerSet)
   EXPECT_FALSE(fs_.cluster().exists("/dr-2"));
   EXPECT_FALSE(run.logged("hadoop.restore"));
 
-  // A newer set makes the next test restore again.
+  // A newer set makes the next test restore again; one question to the
+  // backup server names both the set and its pool.
   seed({{"/data/a/one", servant_test::pattern(1000, 9), 0640, "alice", T0_MS + 9000}});
   Committed const incr = backup_and_commit(&full);
+  ASSERT_TRUE(backupd_->clear_requests());
   run = run_job(definition(def, source, "/dr-3", "dr_test"));
   ASSERT_TRUE(succeeded(run, def)) << run.err;
   EXPECT_TRUE(fs_.cluster().read_file("/dr-3/data/a/one") == servant_test::pattern(1000, 9));
+  std::vector<test_peers::Backup_Server_Peer::Request_Record> const calls = backupd_->requests();
+  for (const char* method : {"dr_test.context.load", "dr_test.seqs"})
+    EXPECT_EQ(1, std::count_if(calls.begin(), calls.end(), [method](const auto& r) { return r.rpc_method == method; }))
+        << method;
   state = backupd_->state();
   EXPECT_EQ(state.get_obj().at("dr_contexts").get_obj().at(def).get_obj().at("uuid").get_str(), incr.uuid);
 }
