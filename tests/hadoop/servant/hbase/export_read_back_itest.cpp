@@ -26,8 +26,8 @@ using json_spirit::Value;
 
 namespace {
 
-const char* const JOB = "job-read-back";
-const char* const EXPORT_DIR = "/backup/snapshot_job_1_J";
+const char* const READ_BACK_JOB = "job-read-back";
+const char* const READ_BACK_EXPORT_DIR = "/backup/snapshot_job_1_J";
 const char* const SNAPSHOT = "ns1-t1-kelvora-rb";
 
 class Export_Read_Back : public hdfs_client_test::Fake_Hdfs_Client_Test {
@@ -39,7 +39,7 @@ protected:
     o.hdfs_tree = cluster_->dir() + "/tree";
     peer_ = std::make_unique<test_peers::HBase_Peer>(o);
     env_ = std::make_unique<test_peers::HBase_Peer_Env>(*peer_);
-    ASSERT_EQ(act_.open(JOB, true, true, 0750), 0);
+    ASSERT_EQ(act_.open(READ_BACK_JOB, true, true, 0750), 0);
     act_->init();
     act_->state = JOB_STATE_RUNNING;
   }
@@ -59,7 +59,7 @@ protected:
 
   static std::string manifest()
   {
-    return std::string(EXPORT_DIR) + "/" + SNAPSHOT + "/.hbase-snapshot/" + SNAPSHOT + "/data.manifest";
+    return std::string(READ_BACK_EXPORT_DIR) + "/" + SNAPSHOT + "/.hbase-snapshot/" + SNAPSHOT + "/data.manifest";
   }
 
   test_support::Temp_Dir root_dir_;
@@ -73,10 +73,10 @@ TEST_F(Export_Read_Back, TheCopyIsOwnerOnlyAndTheToolsUserReadsIt)
 {
   peer_->create_tables("ns1", 1);
   Object const params{{"info", Object{{"uuid", "hb-1"}, {"cluster_uuid", "c-1"}}},
-                      {"job_def_id", JOB},
+                      {"job_def_id", READ_BACK_JOB},
                       {"mapreduce_framework", "local"},
                       {"parallel", 1},
-                      {"export_snapshot_dir_path", EXPORT_DIR},
+                      {"export_snapshot_dir_path", READ_BACK_EXPORT_DIR},
                       {"items", Array{Object{{"namespace", "ns1"}, {"table", "t1"}, {"snapshot", SNAPSHOT}}}}};
   hbase::JSON_RPC_Export_Snapshot_Handler handler;
   test_support::Capture_Channel channel;
