@@ -28,6 +28,13 @@
 //              decide whether a completion or the timed pass comes first, and
 //              a flip moves the whole run by about one table's cost (--case
 //              shows each start beside the rule's)
+//   trace_ovh  the same over the run's own events: each start's lag behind
+//              the pass the rule gives it from the previous start, the
+//              table costs and completions as they were; a near tie decided
+//              the other way moves one start, not the rest of the run, so
+//              this is what orchestration adds per table when the rule is
+//              chaotic (head to the first pass and tail after the last
+//              completion included)
 //   turn_ms    from a table's end to the next start, less c0's exit and
 //              spawn parts: the scheduler's turnaround per table (median),
 //              free of such flips
@@ -376,6 +383,61 @@ double rule_of(const Case& c, const Bench::Run& r, std::vector<double>& starts)
   return rule_prediction(c.parallel, r.costs, first_pass(r), starts);
 }
 
+// The rule replayed over the run's own events, one start at a time: start
+// k is due at the first pass after start k-1's at which a worker is free.
+// Every table's end brings one pass (its completion signal; one that came
+// while the previous pass ran brings the next pass at once), and without
+// one a pass comes at the previous pass's whole second plus 3. A start's
+// pass is its spawn: the stand-in's start less c0's spawn part. A table's
+// end in the stand-in stands for its signal, which comes only after the
+// child's exit, so a due time is never late and the exit counts as lag.
+// Each step is anchored at the actual previous pass, so a near tie that
+// the run and the simulated rule decide differently moves one start, not
+// every start after it. Each start's lag behind its due time, in start
+// order (the first start's from the first pass).
+std::vector<double> start_lags(int parallel, const Bench::Run& r)
+{
+  std::vector<double> lags;
+  if (r.starts.empty())
+    return lags;
+  auto const pass_of = [&](std::size_t k) { return r.starts[k] - r.c0.to_start; };
+  double previous = first_pass(r);
+  lags.push_back(pass_of(0) - previous);
+  previous = std::max(previous, pass_of(0));
+  std::size_t signalled = 0;  // ends whose pass has come
+  for (std::size_t k = 1; k < r.starts.size(); ++k) {
+    double t = previous;
+    for (std::size_t step = 0; step < 2 * r.ends.size() + 8; ++step) {
+      double const deadline = std::floor(t) + 3;
+      if (signalled < r.ends.size() && r.ends[signalled] <= deadline)
+        t = std::max(t, r.ends[signalled++]);
+      else
+        t = deadline;
+      auto const done = std::upper_bound(r.ends.begin(), r.ends.end(), t) - r.ends.begin();
+      if (static_cast<long>(k) - done < parallel)
+        break;
+    }
+    lags.push_back(pass_of(k) - t);
+    previous = std::max(t, pass_of(k));
+  }
+  return lags;
+}
+
+// Wall time less what the rule needs over the run's own events, per table:
+// the call up to the first pass, every start's lag behind its due time, and
+// the last table's end up to the reply.
+double trace_overhead(const Case& c, const Bench::Run& r)
+{
+  if (r.starts.empty() || r.ends.empty())
+    return 0;
+  double lag = 0;
+  for (double l : start_lags(c.parallel, r))
+    lag += l;
+  double const head = first_pass(r) - r.called;
+  double const tail = r.replied - r.ends.back();
+  return (head + lag + tail) / c.tables;
+}
+
 // From a table's end in the stand-in to the next table's start there, less
 // c0's parts after the end and before the start (the child's own exit and
 // spawn): the scheduler's turnaround from a completion to the next start,
@@ -413,9 +475,9 @@ void print_row(const Case& c, const Bench::Run& r, const Bench::Run& canceled)
     late = static_cast<std::size_t>(std::count_if(canceled.starts.begin(), canceled.starts.end(),
                                                   [&](double s) { return s > canceled.canceled_at; }));
   }
-  std::printf("| %d | %d | %.2f | %.1f | %.3f | %.3f | %.3f | %.1f | %.1f | %.0f | %.0f | %.1f | %.0f | %.1f | %zu | %s |\n",
+  std::printf("| %d | %d | %.2f | %.1f | %.3f | %.3f | %.3f | %.1f | %.1f | %.1f | %.0f | %.0f | %.1f | %.0f | %.1f | %zu | %s |\n",
               c.tables, c.parallel, c.cost, r.c0.total * 1000, wall, rule, ideal, (wall - rule) / c.tables * 1000,
-              turnaround(r) * 1000, skew * 1000, r.cpu * 1000, r.peak_rss, cancel_ms, cancel_ovh_ms, late,
+              trace_overhead(c, r) * 1000, turnaround(r) * 1000, skew * 1000, r.cpu * 1000, r.peak_rss, cancel_ms, cancel_ovh_ms, late,
               ok ? "yes" : "NO");
   std::fflush(stdout);
 }
@@ -445,9 +507,11 @@ void trace_case(Bench& bench, const Case& c)
   double const pass = first_pass(r);
   std::printf("first pass %.2f ms after the activation, at %.3f past the whole second\n",
               (pass - r.activated) * 1000, pass - std::floor(pass));
+  std::vector<double> const lags = start_lags(c.parallel, r);
   for (std::size_t i = 0; i < r.starts.size(); ++i)
-    std::printf("start %zu: %.3f s, rule %.3f s\n", i + 1, r.starts[i] - pass,
-                i < predicted.size() ? predicted[i] - pass : -1.0);
+    std::printf("start %zu: %.3f s, rule %.3f s, lag behind its due pass %.1f ms\n", i + 1, r.starts[i] - pass,
+                i < predicted.size() ? predicted[i] - pass : -1.0, lags[i] * 1000);
+  std::printf("trace overhead %.1f ms per table\n", trace_overhead(c, r) * 1000);
 }
 
 }  // namespace
@@ -475,9 +539,9 @@ int main(int argc, char** argv)
   }
 
   Bench bench;
-  std::printf("| T | P | d (s) | c0 (ms) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | turn (ms) | "
-              "skew (ms) | cpu (ms) | rss (MB) | cancel (ms) | cancel ovh (ms) | late | ok |\n"
-              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| T | P | d (s) | c0 (ms) | wall (s) | rule (s) | ceil(T/P)*d' (s) | ovh/table (ms) | trace ovh/table (ms) | "
+              "turn (ms) | skew (ms) | cpu (ms) | rss (MB) | cancel (ms) | cancel ovh (ms) | late | ok |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Case& c : cases) {
     Bench::Run const r = bench.replay(c.tables, c.parallel, c.cost);
     Bench::Run const canceled = bench.replay(c.tables, c.parallel, c.cost, c.cost / 2);
