@@ -395,30 +395,43 @@ double rule_of(const Case& c, const Bench::Run& r, std::vector<double>& starts)
 // the run and the simulated rule decide differently moves one start, not
 // every start after it. Each start's lag behind its due time, in start
 // order (the first start's from the first pass).
-std::vector<double> start_lags(int parallel, const Bench::Run& r)
+struct Due_Start {
+  double due = 0;      // when the rule's pass for it comes
+  double lag = 0;      // its spawn less that
+  bool timed = false;  // that pass ends a timed wait
+  int in_flight = 0;   // tables running at that pass
+};
+
+std::vector<Due_Start> due_starts(int parallel, const Bench::Run& r)
 {
-  std::vector<double> lags;
+  std::vector<Due_Start> lags;
   if (r.starts.empty())
     return lags;
   auto const pass_of = [&](std::size_t k) { return r.starts[k] - r.c0.to_start; };
   double previous = first_pass(r);
-  lags.push_back(pass_of(0) - previous);
+  lags.push_back(Due_Start{previous, pass_of(0) - previous, false, 0});
   previous = std::max(previous, pass_of(0));
   std::size_t signalled = 0;  // ends whose pass has come
   for (std::size_t k = 1; k < r.starts.size(); ++k) {
     double t = previous;
+    bool timed = false;
+    long running = 0;
     for (std::size_t step = 0; step < 2 * r.ends.size() + 8; ++step) {
       double const deadline = std::floor(t) + 3;
-      if (signalled < r.ends.size() && r.ends[signalled] <= deadline)
-        t = std::max(t, r.ends[signalled++]);
-      else
-        t = deadline;
-      auto const done = std::upper_bound(r.ends.begin(), r.ends.end(), t) - r.ends.begin();
-      if (static_cast<long>(k) - done < parallel)
+      timed = !(signalled < r.ends.size() && r.ends[signalled] <= deadline);
+      t = timed ? deadline : std::max(t, r.ends[signalled++]);
+      running = static_cast<long>(k) - (std::upper_bound(r.ends.begin(), r.ends.end(), t) - r.ends.begin());
+      if (running < parallel)
         break;
     }
-    lags.push_back(pass_of(k) - t);
+    lags.push_back(Due_Start{t, pass_of(k) - t, timed, static_cast<int>(running)});
     previous = std::max(t, pass_of(k));
+    // A start a whole wait late came at a later pass than its due one (a
+    // pass the run did not make): the ends before it have had their passes,
+    // so the later starts are not each charged for the same miss.
+    if (pass_of(k) - t > 1.0)
+      signalled = std::max<std::size_t>(
+          signalled, std::upper_bound(r.ends.begin(), r.ends.end(), pass_of(k)) - r.ends.begin());
   }
   return lags;
 }
@@ -431,8 +444,8 @@ double trace_overhead(const Case& c, const Bench::Run& r)
   if (r.starts.empty() || r.ends.empty())
     return 0;
   double lag = 0;
-  for (double l : start_lags(c.parallel, r))
-    lag += l;
+  for (const Due_Start& d : due_starts(c.parallel, r))
+    lag += d.lag;
   double const head = first_pass(r) - r.called;
   double const tail = r.replied - r.ends.back();
   return (head + lag + tail) / c.tables;
@@ -507,10 +520,13 @@ void trace_case(Bench& bench, const Case& c)
   double const pass = first_pass(r);
   std::printf("first pass %.2f ms after the activation, at %.3f past the whole second\n",
               (pass - r.activated) * 1000, pass - std::floor(pass));
-  std::vector<double> const lags = start_lags(c.parallel, r);
+  std::vector<Due_Start> const due = due_starts(c.parallel, r);
   for (std::size_t i = 0; i < r.starts.size(); ++i)
-    std::printf("start %zu: %.3f s, rule %.3f s, lag behind its due pass %.1f ms\n", i + 1, r.starts[i] - pass,
-                i < predicted.size() ? predicted[i] - pass : -1.0, lags[i] * 1000);
+    std::printf("start %zu: %.3f s, rule %.3f s; due %.3f s (%s pass, %d running), lag %.1f ms\n", i + 1,
+                r.starts[i] - pass, i < predicted.size() ? predicted[i] - pass : -1.0, due[i].due - pass,
+                due[i].timed ? "timed" : "end", due[i].in_flight, due[i].lag * 1000);
+  for (std::size_t i = 0; i < r.ends.size(); ++i)
+    std::printf("end %zu: %.3f s\n", i + 1, r.ends[i] - pass);
   std::printf("trace overhead %.1f ms per table\n", trace_overhead(c, r) * 1000);
 }
 
