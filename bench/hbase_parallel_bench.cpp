@@ -28,13 +28,13 @@
 //              decide whether a completion or the timed pass comes first, and
 //              a flip moves the whole run by about one table's cost (--case
 //              shows each start beside the rule's)
-//   trace_ovh  the same over the run's own events: each start's lag behind
-//              the pass the rule gives it from the previous start, the
-//              table costs and completions as they were; a near tie decided
-//              the other way moves one start, not the rest of the run, so
-//              this is what orchestration adds per table when the rule is
-//              chaotic (head to the first pass and tail after the last
-//              completion included)
+//   trace_ovh  the same over the run's own events, from the scheduler's
+//              debug lines (a worker taking a task, a completion reported):
+//              each start's lag behind the pass the rule gives it after the
+//              previous start; a near tie decided the other way moves one
+//              start, not the rest of the run, so this is what orchestration
+//              adds per table when the rule is chaotic (the call up to the
+//              activation and the last completion up to the reply included)
 //   turn_ms    from a table's end to the next start, less c0's exit and
 //              spawn parts: the scheduler's turnaround per table (median),
 //              free of such flips
@@ -73,6 +73,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -116,7 +117,10 @@ double peak_rss_mb()
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Notes when the handler activates its scheduler (the first pass follows at
-// once); error lines still reach stderr.
+// once), and the scheduler's own debug lines: a worker taking a task
+// ("Processing task", just after the pass that handed it over) and a
+// completion being reported ("Task succeeded" or "Task failed", under the
+// lock whose signal brings the next pass). Error lines still reach stderr.
 class Activation_Clock : public ACE_Log_Msg_Backend {
 public:
   Activation_Clock()
@@ -124,7 +128,8 @@ public:
     ACE_Log_Msg::msg_backend(this);
     ACE_LOG_MSG->set_flags(ACE_Log_Msg::CUSTOM);
     ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR);
-    ACE_LOG_MSG->priority_mask(LM_INFO | LM_ERROR | LM_CRITICAL | LM_ALERT | LM_EMERGENCY, ACE_Log_Msg::PROCESS);
+    ACE_LOG_MSG->priority_mask(LM_DEBUG | LM_INFO | LM_ERROR | LM_CRITICAL | LM_ALERT | LM_EMERGENCY,
+                               ACE_Log_Msg::PROCESS);
   }
   ~Activation_Clock() override
   {
@@ -137,17 +142,47 @@ public:
   int close() override { return 0; }
   ssize_t log(ACE_Log_Record& record) override
   {
-    if (std::strncmp(record.msg_data(), "Activating", 10) == 0)
-      at_ = now_s();
-    else if (record.type() != LM_INFO)
-      std::fputs(record.msg_data(), stderr);
+    double const t = now_s();
+    const char* const text = record.msg_data();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::strncmp(text, "Activating", 10) == 0)
+      at_ = t;
+    else if (std::strncmp(text, "Processing task", 15) == 0)
+      taken_.push_back(t);
+    else if (std::strncmp(text, "Task succeeded", 14) == 0 || std::strncmp(text, "Task failed", 11) == 0)
+      reported_.push_back(t);
+    else if (record.type() != LM_INFO && record.type() != LM_DEBUG)
+      std::fputs(text, stderr);
     return 0;
   }
 
-  double at() const { return at_; }
+  void clear()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    at_ = 0;
+    taken_.clear();
+    reported_.clear();
+  }
+  double at() const
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return at_;
+  }
+  std::vector<double> taken() const
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return taken_;
+  }
+  std::vector<double> reported() const
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reported_;
+  }
 
 private:
-  std::atomic<double> at_{0};
+  mutable std::mutex mutex_;
+  double at_ = 0;
+  std::vector<double> taken_, reported_;
 };
 
 // The dispatch rule from a first pass at `start` (seconds since the epoch):
@@ -240,6 +275,8 @@ public:
     Child_Cost c0;
     double called = 0, activated = 0, replied = 0, cpu = 0, peak_rss = 0, canceled_at = 0;
     std::vector<double> starts, ends;  // the stand-in's run log, each sorted
+    // The scheduler's lines: tasks taken by a worker, completions reported.
+    std::vector<double> taken, reported;
     // Each table's cost in start order: its time in the stand-in's log plus
     // c0's parts before the start and after the end.
     std::vector<double> costs;
@@ -271,6 +308,7 @@ public:
     std::thread canceler;
     if (cancel_delay >= 0)
       canceler = std::thread([&] { r.canceled_at = cancel_when_started(cancel_delay, replied); });
+    clock_.clear();
     reset_peak_rss();
     double const cpu0 = cpu_s();
     r.called = now_s();
@@ -282,6 +320,10 @@ public:
     if (canceler.joinable())
       canceler.join();
     r.activated = clock_.at();
+    r.taken = clock_.taken();
+    r.reported = clock_.reported();
+    std::sort(r.taken.begin(), r.taken.end());
+    std::sort(r.reported.begin(), r.reported.end());
     if (channel.result().type() == json_spirit::obj_type) {
       r.success = channel.result().get_obj().at("success").get_bool();
       r.replayed = channel.result().get_obj().at("items").get_array().size();
@@ -383,21 +425,19 @@ double rule_of(const Case& c, const Bench::Run& r, std::vector<double>& starts)
   return rule_prediction(c.parallel, r.costs, first_pass(r), starts);
 }
 
-// The rule replayed over the run's own events, one start at a time: start
-// k is due at the first pass after start k-1's at which a worker is free.
-// Every table's end brings one pass (its completion signal; one that came
-// while the previous pass ran brings the next pass at once), and without
-// one a pass comes at the previous pass's whole second plus 3. A start's
-// pass is its spawn: the stand-in's start less c0's spawn part. A table's
-// end in the stand-in stands for its signal, which comes only after the
-// child's exit, so a due time is never late and the exit counts as lag.
-// Each step is anchored at the actual previous pass, so a near tie that
-// the run and the simulated rule decide differently moves one start, not
-// every start after it. Each start's lag behind its due time, in start
-// order (the first start's from the first pass).
+// The rule replayed over the run's own events, one start at a time, from
+// the scheduler's own lines: start k is due at the first pass after start
+// k-1's at which a worker is free. Every completion reported brings one
+// pass (one reported while the previous pass ran brings the next pass at
+// once), and without one a pass comes at the previous pass's whole second
+// plus 3. A start is a worker taking the task, just after its pass. Each
+// step is anchored at the actual previous start, so a near tie that the
+// run and the simulated rule decide differently moves one start, not every
+// start after it. Each start's lag behind its due time, in start order (the
+// first start's from the activation, which the first pass follows).
 struct Due_Start {
   double due = 0;      // when the rule's pass for it comes
-  double lag = 0;      // its spawn less that
+  double lag = 0;      // its start less that
   bool timed = false;  // that pass ends a timed wait
   int in_flight = 0;   // tables running at that pass
 };
@@ -405,49 +445,43 @@ struct Due_Start {
 std::vector<Due_Start> due_starts(int parallel, const Bench::Run& r)
 {
   std::vector<Due_Start> lags;
-  if (r.starts.empty())
+  const std::vector<double>& taken = r.taken;
+  const std::vector<double>& reported = r.reported;
+  if (taken.empty())
     return lags;
-  auto const pass_of = [&](std::size_t k) { return r.starts[k] - r.c0.to_start; };
-  double previous = first_pass(r);
-  lags.push_back(Due_Start{previous, pass_of(0) - previous, false, 0});
-  previous = std::max(previous, pass_of(0));
-  std::size_t signalled = 0;  // ends whose pass has come
-  for (std::size_t k = 1; k < r.starts.size(); ++k) {
+  lags.push_back(Due_Start{r.activated, taken[0] - r.activated, false, 0});
+  double previous = std::max(r.activated, taken[0]);
+  std::size_t signalled = 0;  // completions whose pass has come
+  for (std::size_t k = 1; k < taken.size(); ++k) {
     double t = previous;
     bool timed = false;
     long running = 0;
-    for (std::size_t step = 0; step < 2 * r.ends.size() + 8; ++step) {
+    for (std::size_t step = 0; step < 2 * reported.size() + 8; ++step) {
       double const deadline = std::floor(t) + 3;
-      timed = !(signalled < r.ends.size() && r.ends[signalled] <= deadline);
-      t = timed ? deadline : std::max(t, r.ends[signalled++]);
-      running = static_cast<long>(k) - (std::upper_bound(r.ends.begin(), r.ends.end(), t) - r.ends.begin());
+      timed = !(signalled < reported.size() && reported[signalled] <= deadline);
+      t = timed ? deadline : std::max(t, reported[signalled++]);
+      running = static_cast<long>(k) - (std::upper_bound(reported.begin(), reported.end(), t) - reported.begin());
       if (running < parallel)
         break;
     }
-    lags.push_back(Due_Start{t, pass_of(k) - t, timed, static_cast<int>(running)});
-    previous = std::max(t, pass_of(k));
-    // A start a whole wait late came at a later pass than its due one (a
-    // pass the run did not make): the ends before it have had their passes,
-    // so the later starts are not each charged for the same miss.
-    if (pass_of(k) - t > 1.0)
-      signalled = std::max<std::size_t>(
-          signalled, std::upper_bound(r.ends.begin(), r.ends.end(), pass_of(k)) - r.ends.begin());
+    lags.push_back(Due_Start{t, taken[k] - t, timed, static_cast<int>(running)});
+    previous = std::max(t, taken[k]);
   }
   return lags;
 }
 
 // Wall time less what the rule needs over the run's own events, per table:
-// the call up to the first pass, every start's lag behind its due time, and
-// the last table's end up to the reply.
+// the call up to the activation, every start's lag behind its due time, and
+// the last completion reported up to the reply.
 double trace_overhead(const Case& c, const Bench::Run& r)
 {
-  if (r.starts.empty() || r.ends.empty())
+  if (r.taken.empty() || r.reported.empty())
     return 0;
   double lag = 0;
   for (const Due_Start& d : due_starts(c.parallel, r))
     lag += d.lag;
-  double const head = first_pass(r) - r.called;
-  double const tail = r.replied - r.ends.back();
+  double const head = r.activated - r.called;
+  double const tail = r.replied - r.reported.back();
   return (head + lag + tail) / c.tables;
 }
 
@@ -521,12 +555,14 @@ void trace_case(Bench& bench, const Case& c)
   std::printf("first pass %.2f ms after the activation, at %.3f past the whole second\n",
               (pass - r.activated) * 1000, pass - std::floor(pass));
   std::vector<Due_Start> const due = due_starts(c.parallel, r);
-  for (std::size_t i = 0; i < r.starts.size(); ++i)
-    std::printf("start %zu: %.3f s, rule %.3f s; due %.3f s (%s pass, %d running), lag %.1f ms\n", i + 1,
-                r.starts[i] - pass, i < predicted.size() ? predicted[i] - pass : -1.0, due[i].due - pass,
+  for (std::size_t i = 0; i < r.starts.size() && i < due.size(); ++i)
+    std::printf("start %zu: in the stand-in %.3f s, rule %.3f s; taken %.3f s, due %.3f s (%s pass, %d running), "
+                "lag %.1f ms\n",
+                i + 1, r.starts[i] - pass, i < predicted.size() ? predicted[i] - pass : -1.0, r.taken[i] - pass,
+                due[i].due - pass,
                 due[i].timed ? "timed" : "end", due[i].in_flight, due[i].lag * 1000);
-  for (std::size_t i = 0; i < r.ends.size(); ++i)
-    std::printf("end %zu: %.3f s\n", i + 1, r.ends[i] - pass);
+  for (std::size_t i = 0; i < r.reported.size(); ++i)
+    std::printf("completion %zu reported: %.3f s\n", i + 1, r.reported[i] - pass);
   std::printf("trace overhead %.1f ms per table\n", trace_overhead(c, r) * 1000);
 }
 
