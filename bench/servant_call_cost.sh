@@ -88,24 +88,27 @@ call_once strace -f -qq -o "$out/strace"
 # named by the program it executed (a spawned child before its exec counts
 # as its own). A call that another thread's call split is counted once.
 awk '
-  function owner(pid) { return (pid in proc) ? proc[pid] : pid }
+  # A thread can make its first call before its parent sees the clone
+  # return: calls are counted per thread and gathered by process at the end.
+  function owner(pid) { while ((pid in proc) && proc[pid] != pid) pid = proc[pid]; return pid }
   {
     pid = $1
     if (!(pid in proc)) proc[pid] = pid
     if ($0 ~ /^[0-9]+ +(\+\+\+|---)/) next
     if ($0 ~ /execve\(/ && $0 !~ /ENOENT/ && match($0, /"[^"]*"/)) {
-      n = split(substr($0, RSTART + 1, RLENGTH - 2), a, "/"); name[owner(pid)] = a[n]
+      n = split(substr($0, RSTART + 1, RLENGTH - 2), a, "/"); name[pid] = a[n]
     }
     if ($0 ~ /clone3?\(/ && $0 ~ /<unfinished/) pending[pid] = ($0 ~ /CLONE_THREAD/)
     if ($0 ~ /clone3?( resumed>|\()/ && match($0, /= [0-9]+$/)) {
       child = substr($0, RSTART + 2) + 0
       thread = ($0 ~ /<\.\.\. clone3? resumed>/) ? pending[pid] : ($0 ~ /CLONE_THREAD/)
-      proc[child] = thread ? owner(pid) : child
+      proc[child] = thread ? pid : child
     }
-    if ($0 !~ / resumed>/) calls[owner(pid)]++
+    if ($0 !~ / resumed>/) calls[pid]++
   }
   END {
-    for (p in calls) { printf "  %-10s %12d\n", (p in name) ? name[p] : "pid " p, calls[p]; total += calls[p] }
+    for (p in calls) per[owner(p)] += calls[p]
+    for (p in per) { printf "  %-10s %12d\n", (p in name) ? name[p] : "pid " p, per[p]; total += per[p] }
     printf "  %-10s %12d\n", "total", total
   }' "$out/strace"
 
