@@ -19,11 +19,11 @@ const boost::regex* header(std::uint8_t pick)
 {
   switch (pick % 4) {
     case 0:
-      return &hbase::shell::RE_NAMESPACE;
+      return &hbase::shell::re_namespace();
     case 1:
-      return &hbase::shell::RE_TABLE;
+      return &hbase::shell::re_table();
     case 2:
-      return &hbase::shell::RE_SNAPSHOT_HEADER;
+      return &hbase::shell::re_snapshot_header();
     default:
       return nullptr;
   }

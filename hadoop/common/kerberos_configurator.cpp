@@ -3,7 +3,6 @@
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_fcntl.h>
 #include <ace/OS_NS_unistd.h>
-#include <profile.h>
 
 #include <cerrno>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include "hadoop/common/krb5_name_checks.h"
 #include "host/conf/path_conf.h"
 #include "host/krb5/krb5_env.h"
+#include "host/krb5/krb5_library.h"
 #include "lumo/check.h"
 #include "lumo/scoped_deleter.h"
 #include "lumo/tokenize.h"
@@ -22,23 +22,26 @@ const char REALMS[] = "realms";
 const char KDC[] = "kdc";
 const char ADMIN_SERVER[] = "admin_server";
 
+// The profile library; edit_profile has it loaded before any edit runs.
+const KRB5_Library& loaded_profile_library() { return *krb5_library(); }
+
 long add_relation(profile_t profile, const char* section, const char* name, const char* value)
 {
   const char* names[] = {section, name, nullptr};
-  return profile_add_relation(profile, names, value);
+  return loaded_profile_library().profile_add_relation(profile, names, value);
 }
 
 long add_sub_relation(profile_t profile, const char* section, const char* subsection, const char* name,
                       const char* value)
 {
   const char* names[] = {section, subsection, name, nullptr};
-  return profile_add_relation(profile, names, value);
+  return loaded_profile_library().profile_add_relation(profile, names, value);
 }
 
 long clear_sub_relation(profile_t profile, const char* section, const char* subsection, const char* name)
 {
   const char* names[] = {section, subsection, name, nullptr};
-  return profile_clear_relation(profile, names);
+  return loaded_profile_library().profile_clear_relation(profile, names);
 }
 
 // A libdefaults name: letters, digits and '_'.
@@ -82,11 +85,14 @@ bool edit_profile(const std::string& file, bool log_open_failure, Edits&& edits)
     ACE_ERROR((LM_ERROR, "Invalid krb5.conf path '%s'.\n", file.c_str()));
     return false;
   }
+  const KRB5_Library* k = krb5_library();
+  if (k == nullptr)
+    ACE_ERROR_RETURN((LM_ERROR, "Cannot edit '%s': the Kerberos libraries are missing.\n", file.c_str()), false);
   profile_t profile = nullptr;
-  long const code = profile_init_path(file.c_str(), &profile);
-  auto release = make_deleter([&profile]() {
+  long const code = k->profile_init_path(file.c_str(), &profile);
+  auto release = make_deleter([&profile, k]() {
     if (profile != nullptr)
-      profile_release(profile);
+      k->profile_release(profile);
   });
   if (code != 0) {
     if (log_open_failure)
@@ -95,7 +101,7 @@ bool edit_profile(const std::string& file, bool log_open_failure, Edits&& edits)
   }
   if (!edits(profile))
     return false;
-  long const flushed = profile_flush(profile);
+  long const flushed = k->profile_flush(profile);
   if (flushed != 0) {
     ACE_ERROR((LM_ERROR, "Failed to write krb5 profile '%s', code=%q.\n", file.c_str(),
                static_cast<ACE_INT64>(flushed)));
@@ -152,12 +158,13 @@ bool Kerberos_Configurator::add_libdefault(const std::string& key, const std::st
     return false;
   }
   return edit_profile(config_file_, false, [&](profile_t profile) {
+    const KRB5_Library& k = loaded_profile_library();
     char* old_value = nullptr;
-    if (profile_get_string(profile, LIBDEFAULTS, key.c_str(), nullptr, nullptr, &old_value) == 0 &&
+    if (k.profile_get_string(profile, LIBDEFAULTS, key.c_str(), nullptr, nullptr, &old_value) == 0 &&
         old_value != nullptr) {
-      profile_release_string(old_value);
+      k.profile_release_string(old_value);
       const char* names[] = {LIBDEFAULTS, key.c_str(), nullptr};
-      profile_clear_relation(profile, names);
+      k.profile_clear_relation(profile, names);
     }
     return add_relation(profile, LIBDEFAULTS, key.c_str(), value.c_str()) == 0;
   });

@@ -10,39 +10,73 @@ namespace shell {
 
 namespace {
 
-const boost::regex RE_NAMESPACE_NAME(R"([A-Za-z0-9_]{1,128})");
-const boost::regex RE_TABLE_NAME(R"([A-Za-z0-9_][A-Za-z0-9_.-]{0,254})");
-const boost::regex RE_SERVER_NAME(R"([A-Za-z0-9_][A-Za-z0-9_.-]{0,252},\d{1,5},\d{1,19})");
-const boost::regex RE_PROPERTY_KEY(R"([A-Za-z0-9_][A-Za-z0-9_.-]{0,254})");
-const boost::regex RE_SECRET_KEY(R"(.*(password|passwd|secret|token|credential|\.key$).*)", boost::regex::icase);
-const boost::regex RE_TOOL_PATH(R"((hdfs://[A-Za-z0-9_.-]+(:\d{1,5})?)?/[^\x00-\x1f\x7f]*)");
-const boost::regex RE_DOT_SEGMENT(R"((^|/)\.{1,2}(/|$))");
-const boost::regex RE_FRAMEWORK_NAME(R"([A-Za-z0-9_-]{1,64})");
+// Compiled on first use, not when the module is loaded: every servant call
+// loads it, and few run an HBase tool.
+const boost::regex& re_namespace_name_arg()
+{
+  static const boost::regex re(R"([A-Za-z0-9_]{1,128})");
+  return re;
+}
+const boost::regex& re_table_name_arg()
+{
+  static const boost::regex re(R"([A-Za-z0-9_][A-Za-z0-9_.-]{0,254})");
+  return re;
+}
+const boost::regex& re_server_name_arg()
+{
+  static const boost::regex re(R"([A-Za-z0-9_][A-Za-z0-9_.-]{0,252},\d{1,5},\d{1,19})");
+  return re;
+}
+const boost::regex& re_property_key_arg()
+{
+  static const boost::regex re(R"([A-Za-z0-9_][A-Za-z0-9_.-]{0,254})");
+  return re;
+}
+const boost::regex& re_secret_key_arg()
+{
+  static const boost::regex re(R"(.*(password|passwd|secret|token|credential|\.key$).*)", boost::regex::icase);
+  return re;
+}
+const boost::regex& re_tool_path_arg()
+{
+  static const boost::regex re(R"((hdfs://[A-Za-z0-9_.-]+(:\d{1,5})?)?/[^\x00-\x1f\x7f]*)");
+  return re;
+}
+const boost::regex& re_dot_segment_arg()
+{
+  static const boost::regex re(R"((^|/)\.{1,2}(/|$))");
+  return re;
+}
+const boost::regex& re_framework_name_arg()
+{
+  static const boost::regex re(R"([A-Za-z0-9_-]{1,64})");
+  return re;
+}
 
 }  // namespace
 
 bool is_namespace_name(const std::string& name)
 {
-  return name.empty() || boost::regex_match(name, RE_NAMESPACE_NAME);
+  return name.empty() || boost::regex_match(name, re_namespace_name_arg());
 }
 
-bool is_table_name(const std::string& name) { return boost::regex_match(name, RE_TABLE_NAME); }
+bool is_table_name(const std::string& name) { return boost::regex_match(name, re_table_name_arg()); }
 
-bool is_server_name(const std::string& name) { return boost::regex_match(name, RE_SERVER_NAME); }
+bool is_server_name(const std::string& name) { return boost::regex_match(name, re_server_name_arg()); }
 
-bool is_property_key(const std::string& key) { return boost::regex_match(key, RE_PROPERTY_KEY); }
+bool is_property_key(const std::string& key) { return boost::regex_match(key, re_property_key_arg()); }
 
-bool is_secret_property(const std::string& key) { return boost::regex_match(key, RE_SECRET_KEY); }
+bool is_secret_property(const std::string& key) { return boost::regex_match(key, re_secret_key_arg()); }
 
 bool is_tool_path(const std::string& path)
 {
-  if (!boost::regex_match(path, RE_TOOL_PATH))
+  if (!boost::regex_match(path, re_tool_path_arg()))
     return false;
   std::string::size_type const start = path.compare(0, 7, "hdfs://") == 0 ? path.find('/', 7) : 0;
-  return !boost::regex_search(path.begin() + start, path.end(), RE_DOT_SEGMENT);
+  return !boost::regex_search(path.begin() + start, path.end(), re_dot_segment_arg());
 }
 
-bool is_framework_name(const std::string& name) { return boost::regex_match(name, RE_FRAMEWORK_NAME); }
+bool is_framework_name(const std::string& name) { return boost::regex_match(name, re_framework_name_arg()); }
 
 std::string ruby_quote(const std::string& text)
 {

@@ -140,7 +140,7 @@ bool Client::tool_execute(const std::vector<std::string>& args, bool logging_std
 
 std::optional<std::vector<std::string>> Client::list_namespace()
 {
-  Shell_Result r = shell_execute(&RE_NAMESPACE, "list_namespace");
+  Shell_Result r = shell_execute(&re_namespace(), "list_namespace");
   if (!r.success)
     return std::nullopt;
   return std::move(r.lines);
@@ -149,7 +149,7 @@ std::optional<std::vector<std::string>> Client::list_namespace()
 std::optional<std::vector<std::string>> Client::list_table(const std::string& hbase_namespace)
 {
   HBASE_CHECK_ARG(is_namespace_name(hbase_namespace), "namespace", hbase_namespace, std::nullopt);
-  Shell_Result r = shell_execute(&RE_TABLE, hbase_namespace.empty()
+  Shell_Result r = shell_execute(&re_table(), hbase_namespace.empty()
                                               ? std::string("list")
                                               : "list_namespace_tables " + ruby_quote(hbase_namespace));
   if (!r.success)
@@ -179,7 +179,7 @@ std::optional<std::vector<Client::Snapshot_Info>> Client::list_table_snapshot(co
   if (!table_args_ok(hbase_namespace, table))
     return std::nullopt;
   Shell_Result r =
-    shell_execute(&RE_SNAPSHOT_HEADER, "list_table_snapshots " + ruby_quote(table_ref(hbase_namespace, table)));
+    shell_execute(&re_snapshot_header(), "list_table_snapshots " + ruby_quote(table_ref(hbase_namespace, table)));
   if (!r.success)
     return std::nullopt;
   LUMO_CHECK_NOT_EMPTY(r.lines, std::nullopt);

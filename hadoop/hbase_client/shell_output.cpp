@@ -6,13 +6,19 @@
 
 namespace hbase {
 
-const boost::regex RE_LINE(R"(([^\s]+)\s+([^\s]+) \(([^)]+)\))");
+// The patterns are compiled on first use, not when the module is loaded:
+// every servant call loads it, and few read an HBase tool's output.
+const boost::regex& re_line()
+{
+  static const boost::regex re(R"(([^\s]+)\s+([^\s]+) \(([^)]+)\))");
+  return re;
+}
 
 bool parse_snapshot_line(const std::string& row, std::string& snapshot, std::string& table,
                          std::string& create_time)
 {
   boost::smatch what;
-  if (!boost::regex_search(row, what, RE_LINE))
+  if (!boost::regex_search(row, what, re_line()))
     return false;
   snapshot = what[1];
   table = what[2];
@@ -22,12 +28,36 @@ bool parse_snapshot_line(const std::string& row, std::string& snapshot, std::str
 
 namespace shell {
 
-const boost::regex RE_NAMESPACE(R"(^NAMESPACE\s*)");
-const boost::regex RE_TABLE(R"(^TABLE\s*)");
-const boost::regex RE_SNAPSHOT_HEADER(R"(^SNAPSHOT\s+TABLE \+ CREATION TIME\s*)");
-const boost::regex RE_RESULT_END_ROW(R"(^\d+ row\(s\)(?: in \d+(?:\.\d+)? seconds)?$)");
-const boost::regex RE_TRIM(R"(^\s*(.*?)\s*$)");
-const boost::regex RE_LOG_LEVEL(R"(^\d{4}-\d{2}-\d{2}[ T]\S+ ([A-Z]+))");
+const boost::regex& re_namespace()
+{
+  static const boost::regex re(R"(^NAMESPACE\s*)");
+  return re;
+}
+const boost::regex& re_table()
+{
+  static const boost::regex re(R"(^TABLE\s*)");
+  return re;
+}
+const boost::regex& re_snapshot_header()
+{
+  static const boost::regex re(R"(^SNAPSHOT\s+TABLE \+ CREATION TIME\s*)");
+  return re;
+}
+const boost::regex& re_result_end_row()
+{
+  static const boost::regex re(R"(^\d+ row\(s\)(?: in \d+(?:\.\d+)? seconds)?$)");
+  return re;
+}
+const boost::regex& re_trim()
+{
+  static const boost::regex re(R"(^\s*(.*?)\s*$)");
+  return re;
+}
+const boost::regex& re_log_level()
+{
+  static const boost::regex re(R"(^\d{4}-\d{2}-\d{2}[ T]\S+ ([A-Z]+))");
+  return re;
+}
 
 namespace {
 
@@ -52,7 +82,7 @@ ACE_Log_Priority log_level_convert(const char* line, std::size_t length, boost::
 {
   if (line == nullptr || length == 0)
     return LM_DEBUG;
-  if (!boost::regex_search(line, line + length, what, RE_LOG_LEVEL))
+  if (!boost::regex_search(line, line + length, what, re_log_level()))
     return LM_DEBUG;
   return get_key_value_entry(level_tb, what[1].first, what[1].second)->value;
 }
@@ -75,9 +105,9 @@ int Line_Handler::handle_stdout_line(const char* line, std::size_t length)
       state_ = RESULT;
     break;
   case RESULT:
-    if (full_match(line, length, RE_RESULT_END_ROW))
+    if (full_match(line, length, re_result_end_row()))
       state_ = AFTER_RESULT;
-    else if (lines_ != nullptr && boost::regex_search(line, line + length, what_, RE_TRIM))
+    else if (lines_ != nullptr && boost::regex_search(line, line + length, what_, re_trim()))
       lines_->emplace_back(what_[1].first, what_[1].second);
     break;
   case AFTER_RESULT:

@@ -18,7 +18,7 @@
 namespace hbase {
 
 // One snapshot row: name, table, creation time in parentheses (search).
-extern const boost::regex RE_LINE;
+const boost::regex& re_line();
 
 // Splits a snapshot row; false (outputs untouched) when it does not parse.
 bool parse_snapshot_line(const std::string& row, std::string& snapshot, std::string& table,
@@ -26,18 +26,19 @@ bool parse_snapshot_line(const std::string& row, std::string& snapshot, std::str
 
 namespace shell {
 
+// Each pattern is compiled on its first use.
 // Headers of the result tables (full match).
-extern const boost::regex RE_NAMESPACE;
-extern const boost::regex RE_TABLE;
-extern const boost::regex RE_SNAPSHOT_HEADER;
+const boost::regex& re_namespace();
+const boost::regex& re_table();
+const boost::regex& re_snapshot_header();
 // The line that ends a result table: "3 row(s)", and the older releases'
 // "3 row(s) in 0.0150 seconds", which is no table name (full match).
-extern const boost::regex RE_RESULT_END_ROW;
+const boost::regex& re_result_end_row();
 // A row without surrounding white space, in group 1.
-extern const boost::regex RE_TRIM;
+const boost::regex& re_trim();
 // The level word of a child's log4j line, in group 1: after a date and a
 // time, the time joined by a blank or, in newer releases, by 'T'.
-extern const boost::regex RE_LOG_LEVEL;
+const boost::regex& re_log_level();
 
 // The priority of a child's error-stream line: its log4j level (TRACE,
 // DEBUG, INFO, WARN, ERROR, FATAL), LM_DEBUG for anything else.

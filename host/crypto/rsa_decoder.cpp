@@ -1,11 +1,6 @@
 #include "host/crypto/rsa_decoder.h"
 
 #include <ace/Log_Msg.h>
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 
 #include <cctype>
 #include <cstdint>
@@ -13,18 +8,22 @@
 #include <new>
 #include <string>
 
+#include "host/crypto/crypto_library.h"
 #include "host/http/base64.h"
 
 namespace {
 
+// The library every object below came from: only called once it is loaded.
+const Crypto_Library& loaded_crypto() { return *crypto_library(); }
+
 struct Pkey_Free {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+  void operator()(EVP_PKEY* p) const { loaded_crypto().EVP_PKEY_free(p); }
 };
 struct Pkey_Ctx_Free {
-  void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); }
+  void operator()(EVP_PKEY_CTX* p) const { loaded_crypto().EVP_PKEY_CTX_free(p); }
 };
 struct Bio_Free {
-  void operator()(BIO* p) const { BIO_free(p); }
+  void operator()(BIO* p) const { loaded_crypto().BIO_free(p); }
 };
 
 // Never prompts for a passphrase on a terminal: an encrypted key is refused.
@@ -37,12 +36,13 @@ int no_passphrase(char*, int, int, void*)
 // the data), and an empty queue afterwards.
 std::string openssl_error()
 {
-  unsigned long const e = ERR_get_error();
-  ERR_clear_error();
+  const Crypto_Library& c = loaded_crypto();
+  unsigned long const e = c.ERR_get_error();
+  c.ERR_clear_error();
   if (e == 0)
     return "unknown error";
   char buf[256];
-  ERR_error_string_n(e, buf, sizeof buf);
+  c.ERR_error_string_n(e, buf, sizeof buf);
   return buf;
 }
 
@@ -57,10 +57,11 @@ bool fail(const char* what, bool with_openssl_error)
 
 std::unique_ptr<EVP_PKEY, Pkey_Free> load_private_key(const char* key, std::size_t key_len)
 {
-  std::unique_ptr<BIO, Bio_Free> bio(BIO_new_mem_buf(key, static_cast<int>(key_len)));
+  const Crypto_Library& c = loaded_crypto();
+  std::unique_ptr<BIO, Bio_Free> bio(c.BIO_new_mem_buf(key, static_cast<int>(key_len)));
   if (!bio)
     return nullptr;
-  return std::unique_ptr<EVP_PKEY, Pkey_Free>(PEM_read_bio_PrivateKey(bio.get(), nullptr, no_passphrase, nullptr));
+  return std::unique_ptr<EVP_PKEY, Pkey_Free>(c.PEM_read_bio_PrivateKey(bio.get(), nullptr, no_passphrase, nullptr));
 }
 
 }  // namespace
@@ -68,7 +69,12 @@ std::unique_ptr<EVP_PKEY, Pkey_Free> load_private_key(const char* key, std::size
 RSA_Decoder::RSA_Decoder(const char* data, std::size_t len, const char* key, std::size_t key_len, bool base64,
                          int padding)
 {
-  ERR_clear_error();
+  const Crypto_Library* c = crypto_library();
+  if (c == nullptr) {
+    fail("no cryptography library", false);
+    return;
+  }
+  c->ERR_clear_error();
   if (data == nullptr || len == 0) {
     fail("no ciphertext", false);
     return;
@@ -102,12 +108,12 @@ RSA_Decoder::RSA_Decoder(const char* data, std::size_t len, const char* key, std
     fail("cannot read the private key", true);
     return;
   }
-  if (EVP_PKEY_is_a(pkey.get(), "RSA") != 1) {
+  if (c->EVP_PKEY_is_a(pkey.get(), "RSA") != 1) {
     fail("the private key is not an RSA key", false);
     return;
   }
-  std::unique_ptr<EVP_PKEY_CTX, Pkey_Ctx_Free> ctx(EVP_PKEY_CTX_new(pkey.get(), nullptr));
-  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding) <= 0) {
+  std::unique_ptr<EVP_PKEY_CTX, Pkey_Ctx_Free> ctx(c->EVP_PKEY_CTX_new(pkey.get(), nullptr));
+  if (!ctx || c->EVP_PKEY_decrypt_init(ctx.get()) <= 0 || c->EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding) <= 0) {
     fail("cannot set up the decryption", true);
     return;
   }
@@ -116,14 +122,14 @@ RSA_Decoder::RSA_Decoder(const char* data, std::size_t len, const char* key, std
   // random bytes instead of an error. Here nobody can probe the decryption
   // (the ciphertext comes from the backup server, the result is not
   // echoed), and a password that does not open must be reported as such.
-  if (padding == PADDING_PKCS1 && EVP_PKEY_CTX_ctrl_str(ctx.get(), "rsa_pkcs1_implicit_rejection", "0") <= 0) {
+  if (padding == PADDING_PKCS1 && c->EVP_PKEY_CTX_ctrl_str(ctx.get(), "rsa_pkcs1_implicit_rejection", "0") <= 0) {
     fail("cannot set up the decryption", true);
     return;
   }
 #endif
   const unsigned char* in = reinterpret_cast<const unsigned char*>(cipher.data());
   std::size_t capacity = 0;
-  if (EVP_PKEY_decrypt(ctx.get(), nullptr, &capacity, in, cipher.size()) <= 0 || capacity == 0) {
+  if (c->EVP_PKEY_decrypt(ctx.get(), nullptr, &capacity, in, cipher.size()) <= 0 || capacity == 0) {
     fail("cannot size the output", true);
     return;
   }
@@ -133,7 +139,7 @@ RSA_Decoder::RSA_Decoder(const char* data, std::size_t len, const char* key, std
     return;
   }
   std::size_t out_len = capacity;
-  bool const ok = EVP_PKEY_decrypt(ctx.get(), out.get(), &out_len, in, cipher.size()) > 0;
+  bool const ok = c->EVP_PKEY_decrypt(ctx.get(), out.get(), &out_len, in, cipher.size()) > 0;
   // Handed over even on failure, so that whatever was written is wiped.
   assign(std::move(out), ok ? out_len : 0, capacity);
   if (!ok) {

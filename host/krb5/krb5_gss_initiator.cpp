@@ -1,9 +1,6 @@
 #include "host/krb5/krb5_gss_initiator.h"
 
 #include <ace/Log_Msg.h>
-#include <gssapi/gssapi_ext.h>
-#include <gssapi/gssapi_krb5.h>
-#include <krb5/krb5.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,29 +8,35 @@
 #include <cstring>
 #include <vector>
 
+#include "host/krb5/krb5_library.h"
 #include "host/util/secure_memset.h"
 
 namespace {
 
 gss_OID_desc SPNEGO_OID = {6, const_cast<char*>("\x2b\x06\x01\x05\x05\x02")};
 
+// The libraries, which every handle the initiator holds came from: only
+// called once they are known to be loaded.
+const KRB5_Library& loaded_krb5() { return *krb5_library(); }
+
 gss_OID mech_of(const KRB5_GSS_Initiator::KRB5_Options& o)
 {
-  return o.spnego ? &SPNEGO_OID : const_cast<gss_OID>(gss_mech_krb5);
+  return o.spnego ? &SPNEGO_OID : const_cast<gss_OID>(*loaded_krb5().mech_krb5);
 }
 
 void append_status(std::string& out, OM_uint32 code, int type, gss_OID mech)
 {
+  const KRB5_Library& k = loaded_krb5();
   OM_uint32 minor = 0;
   OM_uint32 more = 0;
   do {
     gss_buffer_desc buf = GSS_C_EMPTY_BUFFER;
-    if (GSS_ERROR(gss_display_status(&minor, code, type, mech, &more, &buf)))
+    if (GSS_ERROR(k.gss_display_status(&minor, code, type, mech, &more, &buf)))
       break;
     if (!out.empty())
       out += "; ";
     out.append(static_cast<const char*>(buf.value), buf.length);
-    gss_release_buffer(&minor, &buf);
+    k.gss_release_buffer(&minor, &buf);
   } while (more != 0);
 }
 
@@ -48,9 +51,10 @@ std::string gss_error_text(OM_uint32 major, OM_uint32 minor, gss_OID mech)
 
 std::string krb5_error_text(krb5_context kc, krb5_error_code code)
 {
-  const char* m = krb5_get_error_message(kc, code);
+  const KRB5_Library& k = loaded_krb5();
+  const char* m = k.krb5_get_error_message(kc, code);
   std::string text = m != nullptr ? m : "unknown error";
-  krb5_free_error_message(kc, m);
+  k.krb5_free_error_message(kc, m);
   return text;
 }
 
@@ -87,17 +91,18 @@ struct KRB5_Handles {
   {
     if (kc == nullptr)
       return;
+    const KRB5_Library& k = loaded_krb5();
     if (cc != nullptr)
-      krb5_cc_close(kc, cc);
+      k.krb5_cc_close(kc, cc);
     if (have_creds)
-      krb5_free_cred_contents(kc, &creds);
+      k.krb5_free_cred_contents(kc, &creds);
     if (opt != nullptr)
-      krb5_get_init_creds_opt_free(kc, opt);
+      k.krb5_get_init_creds_opt_free(kc, opt);
     if (client != nullptr)
-      krb5_free_principal(kc, client);
+      k.krb5_free_principal(kc, client);
     if (kt != nullptr)
-      krb5_kt_close(kc, kt);
-    krb5_free_context(kc);
+      k.krb5_kt_close(kc, kt);
+    k.krb5_free_context(kc);
   }
 };
 
@@ -119,7 +124,7 @@ KRB5_GSS_Initiator::~KRB5_GSS_Initiator()
   release_cred();
   if (target_name_ != GSS_C_NO_NAME) {
     OM_uint32 minor = 0;
-    gss_release_name(&minor, &target_name_);
+    loaded_krb5().gss_release_name(&minor, &target_name_);
   }
   if (!options_.password.empty())
     secure_memset(&options_.password[0], 0, options_.password.size());
@@ -129,7 +134,7 @@ void KRB5_GSS_Initiator::release_context()
 {
   if (ctx_ != GSS_C_NO_CONTEXT) {
     OM_uint32 minor = 0;
-    gss_delete_sec_context(&minor, &ctx_, GSS_C_NO_BUFFER);
+    loaded_krb5().gss_delete_sec_context(&minor, &ctx_, GSS_C_NO_BUFFER);
   }
   established_ = false;
 }
@@ -138,21 +143,26 @@ void KRB5_GSS_Initiator::release_cred()
 {
   if (cred_ != GSS_C_NO_CREDENTIAL) {
     OM_uint32 minor = 0;
-    gss_release_cred(&minor, &cred_);
+    loaded_krb5().gss_release_cred(&minor, &cred_);
   }
 }
 
 bool KRB5_GSS_Initiator::acquire_cred()
 {
   release_cred();
+  const KRB5_Library* k = krb5_library();
+  if (k == nullptr)
+    ACE_ERROR_RETURN((LM_ERROR, "%N:%l No Kerberos credentials for %s: the Kerberos libraries are missing.\n",
+                      who(options_)),
+                     false);
   OM_uint32 major = 0;
   OM_uint32 minor = 0;
 
   gss_name_t desired = GSS_C_NO_NAME;
   if (options_.name_type != NT_HOSTBASED_SERVICE && !options_.name.empty()) {
     gss_buffer_desc buf = {options_.name.size(), const_cast<char*>(options_.name.data())};
-    gss_OID type = options_.name_type == NT_USER_NAME ? GSS_C_NT_USER_NAME : GSS_KRB5_NT_PRINCIPAL_NAME;
-    major = gss_import_name(&minor, &buf, type, &desired);
+    gss_OID type = options_.name_type == NT_USER_NAME ? *k->nt_user_name : *k->nt_krb5_principal_name;
+    major = k->gss_import_name(&minor, &buf, type, &desired);
     if (GSS_ERROR(major)) {
       ACE_ERROR((LM_ERROR, "%N:%l Failed to import Kerberos principal name '%s': %s.\n", options_.name.c_str(),
                  gss_error_text(major, minor, GSS_C_NO_OID).c_str()));
@@ -170,11 +180,11 @@ bool KRB5_GSS_Initiator::acquire_cred()
   gss_key_value_set_desc store = {static_cast<OM_uint32>(elements.size()), elements.data()};
 
   gss_OID_set_desc mechs = {1, mech_of(options_)};
-  major = gss_acquire_cred_from(&minor, desired, GSS_C_INDEFINITE, &mechs, GSS_C_INITIATE, &store, &cred_,
+  major = k->gss_acquire_cred_from(&minor, desired, GSS_C_INDEFINITE, &mechs, GSS_C_INITIATE, &store, &cred_,
                                 nullptr, nullptr);
   if (desired != GSS_C_NO_NAME) {
     OM_uint32 m = 0;
-    gss_release_name(&m, &desired);
+    k->gss_release_name(&m, &desired);
   }
   if (GSS_ERROR(major)) {
     cred_ = GSS_C_NO_CREDENTIAL;
@@ -187,38 +197,41 @@ bool KRB5_GSS_Initiator::acquire_cred()
 
 bool KRB5_GSS_Initiator::refresh_from_keytab()
 {
+  const KRB5_Library* k = krb5_library();
+  if (k == nullptr)
+    ACE_ERROR_RETURN((LM_ERROR, "%N:%l Failed to initialise Kerberos: the Kerberos libraries are missing.\n"), false);
   KRB5_Handles h;
-  krb5_error_code code = krb5_init_context(&h.kc);
+  krb5_error_code code = k->krb5_init_context(&h.kc);
   if (code != 0) {
     h.kc = nullptr;
     ACE_ERROR((LM_ERROR, "%N:%l Failed to initialise Kerberos, code=%d.\n", static_cast<int>(code)));
     return false;
   }
   const char* step = "open the keytab";
-  code = krb5_kt_resolve(h.kc, options_.client_keytab.c_str(), &h.kt);
+  code = k->krb5_kt_resolve(h.kc, options_.client_keytab.c_str(), &h.kt);
   if (code == 0) {
     step = "find the client principal";
     if (options_.name_type != NT_HOSTBASED_SERVICE && !options_.name.empty()) {
-      code = krb5_parse_name(h.kc, options_.name.c_str(), &h.client);
+      code = k->krb5_parse_name(h.kc, options_.name.c_str(), &h.client);
     } else {
       krb5_kt_cursor cursor;
       krb5_keytab_entry entry;
-      code = krb5_kt_start_seq_get(h.kc, h.kt, &cursor);
+      code = k->krb5_kt_start_seq_get(h.kc, h.kt, &cursor);
       if (code == 0) {
-        code = krb5_kt_next_entry(h.kc, h.kt, &entry, &cursor);
+        code = k->krb5_kt_next_entry(h.kc, h.kt, &entry, &cursor);
         if (code == 0) {
-          code = krb5_copy_principal(h.kc, entry.principal, &h.client);
-          krb5_free_keytab_entry_contents(h.kc, &entry);
+          code = k->krb5_copy_principal(h.kc, entry.principal, &h.client);
+          k->krb5_free_keytab_entry_contents(h.kc, &entry);
         }
-        krb5_kt_end_seq_get(h.kc, h.kt, &cursor);
+        k->krb5_kt_end_seq_get(h.kc, h.kt, &cursor);
       }
     }
   }
   if (code == 0) {
     step = "get tickets";
-    code = krb5_get_init_creds_opt_alloc(h.kc, &h.opt);
+    code = k->krb5_get_init_creds_opt_alloc(h.kc, &h.opt);
     if (code == 0)
-      code = krb5_get_init_creds_keytab(h.kc, &h.creds, h.client, h.kt, 0, nullptr, h.opt);
+      code = k->krb5_get_init_creds_keytab(h.kc, &h.creds, h.client, h.kt, 0, nullptr, h.opt);
     h.have_creds = code == 0;
   }
   if (code != 0) {
@@ -243,16 +256,16 @@ bool KRB5_GSS_Initiator::refresh_from_keytab()
     }
     ::close(fd);
     tmp.assign(name.data());
-    code = krb5_cc_resolve(h.kc, ("FILE:" + tmp).c_str(), &h.cc);
+    code = k->krb5_cc_resolve(h.kc, ("FILE:" + tmp).c_str(), &h.cc);
   } else if (!options_.ccache.empty()) {
-    code = krb5_cc_resolve(h.kc, options_.ccache.c_str(), &h.cc);
+    code = k->krb5_cc_resolve(h.kc, options_.ccache.c_str(), &h.cc);
   } else {
-    code = krb5_cc_default(h.kc, &h.cc);
+    code = k->krb5_cc_default(h.kc, &h.cc);
   }
   if (code == 0)
-    code = krb5_cc_initialize(h.kc, h.cc, h.client);
+    code = k->krb5_cc_initialize(h.kc, h.cc, h.client);
   if (code == 0)
-    code = krb5_cc_store_cred(h.kc, h.cc, &h.creds);
+    code = k->krb5_cc_store_cred(h.kc, h.cc, &h.creds);
   if (code == 0 && !tmp.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
     code = errno;
   if (code != 0) {
@@ -282,7 +295,8 @@ int KRB5_GSS_Initiator::init_sec_context(int renew)
   if (target_name_ == GSS_C_NO_NAME) {
     OM_uint32 minor = 0;
     gss_buffer_desc buf = {target_.size(), const_cast<char*>(target_.data())};
-    OM_uint32 major = gss_import_name(&minor, &buf, GSS_C_NT_HOSTBASED_SERVICE, &target_name_);
+    const KRB5_Library& k = loaded_krb5();
+    OM_uint32 major = k.gss_import_name(&minor, &buf, *k.nt_hostbased_service, &target_name_);
     if (GSS_ERROR(major)) {
       target_name_ = GSS_C_NO_NAME;
       ACE_ERROR((LM_ERROR, "%N:%l Failed to import Kerberos service name '%s': %s.\n", target_.c_str(),
@@ -308,12 +322,13 @@ int KRB5_GSS_Initiator::step(gss_buffer_t input)
 {
   OM_uint32 minor = 0;
   gss_buffer_desc out = GSS_C_EMPTY_BUFFER;
-  OM_uint32 major = gss_init_sec_context(&minor, cred_, &ctx_, target_name_, mech_of(options_),
+  const KRB5_Library& k = loaded_krb5();
+  OM_uint32 major = k.gss_init_sec_context(&minor, cred_, &ctx_, target_name_, mech_of(options_),
                                          GSS_C_MUTUAL_FLAG, GSS_C_INDEFINITE, GSS_C_NO_CHANNEL_BINDINGS, input,
                                          nullptr, &out, nullptr, nullptr);
   output_token_.assign(static_cast<const char*>(out.value), out.length);
   OM_uint32 m = 0;
-  gss_release_buffer(&m, &out);
+  k.gss_release_buffer(&m, &out);
   if (GSS_ERROR(major)) {
     ACE_ERROR((LM_ERROR, "%N:%l Failed to authenticate %s to '%s': %s.\n", who(options_), target_.c_str(),
                gss_error_text(major, minor, mech_of(options_)).c_str()));

@@ -214,8 +214,10 @@ JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
   if (!proc.start(servant_options()))
     return JSON_RPC_Object_var();
   pid_t const pid = proc.pid();
-  ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) called with '%s': %s\n", name_.c_str(), static_cast<int>(pid),
-             request->method.c_str(), log_text(request->params).c_str()));
+  // The params are turned into log text only when the line is shown.
+  if (ACE_LOG_MSG->log_priority_enabled(LM_DEBUG))
+    ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) called with '%s': %s\n", name_.c_str(), static_cast<int>(pid),
+               request->method.c_str(), log_text(request->params).c_str()));
 
   Log_Forwarder log(log_msg_callback_, pid);
   std::string reply_text;
@@ -246,14 +248,17 @@ JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
     return JSON_RPC_Object_var();
   }
   const json_spirit::Value* id = nullptr;
+  bool const debug = ACE_LOG_MSG->log_priority_enabled(LM_DEBUG);
   if (auto* response = json_rpc_cast<JSON_RPC_Response>(reply)) {
     id = &response->id;
-    ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) answered: %s\n", name_.c_str(), static_cast<int>(pid),
-               log_text(response->result).c_str()));
+    if (debug)
+      ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) answered: %s\n", name_.c_str(), static_cast<int>(pid),
+                 log_text(response->result).c_str()));
   } else if (auto* error = json_rpc_cast<JSON_RPC_Response_Error>(reply)) {
     id = &error->id;
-    ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) answered error %d '%s': %s\n", name_.c_str(),
-               static_cast<int>(pid), error->code, error->message.c_str(), log_text(error->data).c_str()));
+    if (debug)
+      ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) answered error %d '%s': %s\n", name_.c_str(),
+                 static_cast<int>(pid), error->code, error->message.c_str(), log_text(error->data).c_str()));
   }
   if (id == nullptr || *id != request->id) {
     ACE_ERROR((LM_ERROR, "Servant '%s' (pid %d) sent something other than the reply to its request.\n",

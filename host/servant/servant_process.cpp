@@ -72,17 +72,30 @@ Process_Outcome Servant_Process::wait()
   return outcome;
 }
 
+namespace {
+
+// The directory of the host library, with its trailing '/'; empty when it
+// cannot be told. Found once: dladdr walks the symbol tables of every
+// loaded library, and a servant's configuration asks for each record.
+const std::string& host_library_dir()
+{
+  static const std::string dir = [] {
+    Dl_info info;
+    if (::dladdr(reinterpret_cast<void*>(&host_program_path), &info) == 0 || info.dli_fname == nullptr)
+      return std::string();
+    std::string path(info.dli_fname);
+    std::string::size_type const slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  }();
+  return dir;
+}
+
+}  // namespace
+
 std::string host_program_path(const std::string& program)
 {
   if (program.find('/') != std::string::npos)
     return program;
-  Dl_info info;
-  if (::dladdr(reinterpret_cast<void*>(&host_program_path), &info) == 0 || info.dli_fname == nullptr)
-    return program;
-  std::string dir(info.dli_fname);
-  std::string::size_type const slash = dir.rfind('/');
-  if (slash == std::string::npos)
-    return program;
-  dir.resize(slash + 1);
-  return dir + program;
+  const std::string& dir = host_library_dir();
+  return dir.empty() ? program : dir + program;
 }

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <zookeeper/zookeeper.h>
+#include "host/zookeeper/zk_library.h"
 
 namespace zookeeper {
 
@@ -14,12 +14,6 @@ namespace {
 void forward_library_log(const char* message)
 {
   ACE_DEBUG((LM_DEBUG, ACE_TEXT("zookeeper: %s\n"), message));
-}
-
-void quiet_library_once()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { zoo_set_debug_level(ZOO_LOG_LEVEL_WARN); });
 }
 
 // One read in flight. The library may answer after the reader gave up (a
@@ -66,7 +60,7 @@ struct Client_Base::Session {
 
   static void watcher(zhandle_t*, int type, int state, const char*, void* ctx)
   {
-    if (type != ZOO_SESSION_EVENT)
+    if (type != *zk_library()->session_event)
       return;
     auto* s = static_cast<Session*>(ctx);
     {
@@ -103,9 +97,13 @@ std::string Client_Base::hosts() const
 
 bool Client_Base::connect()
 {
+  const ZK_Library* zk = zk_library();
+  if (zk == nullptr)
+    ACE_ERROR_RETURN((LM_ERROR, ACE_TEXT("No ZooKeeper client library to connect with.\n")), false);
+  int const connected = *zk->connected_state;
   if (session_) {
     std::lock_guard<std::mutex> guard(session_->lock);
-    if (session_->state == ZOO_CONNECTED_STATE)
+    if (session_->state == connected)
       return true;
   }
   disconnect();
@@ -114,16 +112,15 @@ bool Client_Base::connect()
   std::string const host_list = hosts();
   if (host_list.empty())
     ACE_ERROR_RETURN((LM_ERROR, ACE_TEXT("No ZooKeeper address to connect to.\n")), false);
-  quiet_library_once();
   auto session = std::make_shared<Session>();
-  session->zh = zookeeper_init2(host_list.c_str(), &Session::watcher, static_cast<int>(session_timeout_.count()),
-                                nullptr, session.get(), 0, &forward_library_log);
+  session->zh = zk->init2(host_list.c_str(), &Session::watcher, static_cast<int>(session_timeout_.count()), nullptr,
+                          session.get(), 0, &forward_library_log);
   if (session->zh == nullptr)
     ACE_ERROR_RETURN((LM_ERROR, ACE_TEXT("Failed to create a ZooKeeper handle for %s: %m.\n"), host_list.c_str()),
                      false);
   session_ = session;
   std::unique_lock<std::mutex> guard(session->lock);
-  if (!session->changed.wait_for(guard, connect_timeout_, [&] { return session->state == ZOO_CONNECTED_STATE; })) {
+  if (!session->changed.wait_for(guard, connect_timeout_, [&] { return session->state == connected; })) {
     guard.unlock();
     disconnect();
     ACE_ERROR_RETURN((LM_ERROR, ACE_TEXT("Failed to connect to ZooKeeper %s within %d ms.\n"), host_list.c_str(),
@@ -136,7 +133,7 @@ bool Client_Base::connect()
 void Client_Base::disconnect()
 {
   if (session_ && session_->zh != nullptr)
-    zookeeper_close(session_->zh);  // joins the library's threads: no callback runs after this
+    zk_library()->close(session_->zh);  // joins the library's threads: no callback runs after this
   session_.reset();
 }
 
@@ -144,7 +141,7 @@ int Client_Base::read_children(const std::string& path, std::vector<std::string>
 {
   auto call = std::make_shared<Children_Call>();
   auto* holder = new std::shared_ptr<Children_Call>(call);
-  int rc = zoo_aget_children(session_->zh, path.c_str(), 0, &children_completion, holder);
+  int rc = zk_library()->aget_children(session_->zh, path.c_str(), 0, &children_completion, holder);
   if (rc != ZOK) {
     delete holder;
     return rc;
@@ -166,7 +163,7 @@ bool Client_Base::get_children(const std::string& path, std::vector<std::string>
     if (rc == ZOK)
       return true;
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to get the children of ZooKeeper node '%s': %s.\n"), path.c_str(),
-               zerror(rc)));
+               zk_library()->error_text(rc)));
     if (!retryable(rc))
       return false;
     disconnect();

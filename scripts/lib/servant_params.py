@@ -17,6 +17,9 @@
                      --target PATH [--channels N]
   servant_params.py newest-set BACKUPD_JSON OUT  (the newest committed set's
                      catalog record, with its "catalog_id")
+  servant_params.py test-rpc PEERS_JSON BACKUPD_JSON OUT PATH
+                     (the connection test that lists PATH through libhdfs:
+                     a servant call with the least work of its own)
 
 PEERS_JSON is the line fakehdfs_peers printed. The requests carry what the
 job side sends for an HDFS backup or restore; their "env" names the
@@ -158,6 +161,12 @@ def main():
         if not sets:
             sys.exit("the catalog holds no set")
         write(sys.argv[3], sets[-1])
+        return 0
+    if len(sys.argv) == 6 and sys.argv[1] == "test-rpc":
+        _, _, peers, backupd, out, path = sys.argv
+        ns = argparse.Namespace(backupd=backupd)
+        write(out, {"method": "test_hdfs_rpc", "cluster": cluster_info(load(peers)), "path": path,
+                    "env": servant_env(ns)})
         return 0
     if len(sys.argv) > 2 and sys.argv[1] in ("backup-job", "restore-job"):
         ap = argparse.ArgumentParser()

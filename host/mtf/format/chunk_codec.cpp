@@ -1,12 +1,9 @@
 #include "host/mtf/format/chunk_codec.h"
 
-#include <lzo/lzo1x.h>
-#include <zstd.h>
-
 #include <cstring>
-#include <mutex>
 #include <new>
 
+#include "host/mtf/format/codec_library.h"
 #include "host/mtf/format/lzo1x_decoder.h"
 #include "host/mtf/format/set_format.h"
 #include "mtf_backup/mtf_compression_type.h"
@@ -15,14 +12,6 @@ namespace MTF {
 namespace format {
 
 namespace {
-
-bool lzo_ready()
-{
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = lzo_init() == LZO_E_OK; });
-  return ready;
-}
 
 std::size_t lzo_bound(std::uint32_t n)
 {
@@ -43,17 +32,21 @@ Chunk_Encoder::Chunk_Encoder(std::uint16_t compression, int level, std::uint32_t
     method_ = CHUNK_LZO;
     out_size_ = lzo_bound(chunk_size);
     work_.reset(new (std::nothrow) char[LZO1X_1_MEM_COMPRESS]);
-    ok_ = lzo_ready() && work_ != nullptr;
+    ok_ = lzo_library() != nullptr && work_ != nullptr;
     break;
   case MTF_COMPRESSION_AUTO:
-  case MTF_COMPRESSION_ZSTD:
+  case MTF_COMPRESSION_ZSTD: {
+    const Zstd_Library* z = zstd_library();
+    if (z == nullptr)
+      return;
     method_ = CHUNK_ZSTD;
-    out_size_ = ZSTD_compressBound(chunk_size);
-    zstd_ = ZSTD_createCCtx();
+    out_size_ = z->compress_bound(chunk_size);
+    zstd_ = z->create_cctx();
     ok_ = zstd_ != nullptr &&
-          !ZSTD_isError(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_compressionLevel,
-                                               level_ > 0 ? level_ : ZSTD_CLEVEL_DEFAULT));
+          !z->is_error(z->cctx_set_parameter(zstd_, ZSTD_c_compressionLevel,
+                                             level_ > 0 ? level_ : ZSTD_CLEVEL_DEFAULT));
     break;
+  }
   default:
     return;
   }
@@ -63,7 +56,8 @@ Chunk_Encoder::Chunk_Encoder(std::uint16_t compression, int level, std::uint32_t
 
 Chunk_Encoder::~Chunk_Encoder()
 {
-  ZSTD_freeCCtx(zstd_);
+  if (zstd_ != nullptr)
+    zstd_library()->free_cctx(zstd_);
 }
 
 bool Chunk_Encoder::encode(const char* in, std::uint32_t n, const char*& stored,
@@ -77,14 +71,15 @@ bool Chunk_Encoder::encode(const char* in, std::uint32_t n, const char*& stored,
   std::size_t out_len = 0;
   if (method_ == CHUNK_LZO) {
     lzo_uint len = static_cast<lzo_uint>(out_size_);
-    if (lzo1x_1_compress(reinterpret_cast<const unsigned char*>(in), n,
+    if (lzo_library()->compress(reinterpret_cast<const unsigned char*>(in), n,
                          reinterpret_cast<unsigned char*>(out_.get()), &len, work_.get()) !=
         LZO_E_OK)
       return false;
     out_len = len;
   } else {
-    std::size_t r = ZSTD_compress2(zstd_, out_.get(), out_size_, in, n);
-    if (ZSTD_isError(r))
+    const Zstd_Library* z = zstd_library();
+    std::size_t r = z->compress2(zstd_, out_.get(), out_size_, in, n);
+    if (z->is_error(r))
       return false;
     out_len = r;
   }
@@ -102,7 +97,8 @@ Chunk_Decoder::Chunk_Decoder() : zstd_(nullptr)
 
 Chunk_Decoder::~Chunk_Decoder()
 {
-  ZSTD_freeDCtx(zstd_);
+  if (zstd_ != nullptr)
+    zstd_library()->free_dctx(zstd_);
 }
 
 bool Chunk_Decoder::decode(std::uint32_t method, const char* stored, std::uint32_t stored_len,
@@ -121,12 +117,15 @@ bool Chunk_Decoder::decode(std::uint32_t method, const char* stored, std::uint32
            len == raw_len;
   }
   case CHUNK_ZSTD: {
+    const Zstd_Library* z = zstd_library();
+    if (z == nullptr)
+      return false;
     if (zstd_ == nullptr)
-      zstd_ = ZSTD_createDCtx();
+      zstd_ = z->create_dctx();
     if (zstd_ == nullptr)
       return false;
-    std::size_t r = ZSTD_decompressDCtx(zstd_, out, raw_len, stored, stored_len);
-    return !ZSTD_isError(r) && r == raw_len;
+    std::size_t r = z->decompress_dctx(zstd_, out, raw_len, stored, stored_len);
+    return !z->is_error(r) && r == raw_len;
   }
   default:
     return false;

@@ -37,15 +37,15 @@ TEST(HBaseShellOutput, RowsAreTheTrimmedLinesBetweenHeaderAndRowCount)
     std::vector<std::string> output;
     std::vector<std::string> expected;
   } const cases[] = {
-    {"2.x table", &RE_TABLE, with_banner({"TABLE", "t1", "  ns1:t2  ", "2 row(s)", "Took 0.0100 seconds"}),
+    {"2.x table", &re_table(), with_banner({"TABLE", "t1", "  ns1:t2  ", "2 row(s)", "Took 0.0100 seconds"}),
      {"t1", "ns1:t2"}},
-    {"header with blanks", &RE_TABLE, {"TABLE   ", "t1", "1 row(s)"}, {"t1"}},
-    {"TABLES is no header", &RE_TABLE, {"TABLES", "t1", "1 row(s)"}, {}},
-    {"no end line", &RE_NAMESPACE, {"NAMESPACE", "default", "ns1"}, {"default", "ns1"}},
+    {"header with blanks", &re_table(), {"TABLE   ", "t1", "1 row(s)"}, {"t1"}},
+    {"TABLES is no header", &re_table(), {"TABLES", "t1", "1 row(s)"}, {}},
+    {"no end line", &re_namespace(), {"NAMESPACE", "default", "ns1"}, {"default", "ns1"}},
     {"no header pattern", nullptr, {"TABLE", "t1", "1 row(s)"}, {}},
-    {"1.x footer ends the table", &RE_TABLE, {"TABLE", "t1", "1 row(s) in 0.0100 seconds", "t9"}, {"t1"}},
-    {"a second table is ignored", &RE_TABLE, {"TABLE", "t1", "1 row(s)", "TABLE", "t2", "1 row(s)"}, {"t1"}},
-    {"blank row", &RE_TABLE, {"TABLE", "   ", "t1", "2 row(s)"}, {"", "t1"}},
+    {"1.x footer ends the table", &re_table(), {"TABLE", "t1", "1 row(s) in 0.0100 seconds", "t9"}, {"t1"}},
+    {"a second table is ignored", &re_table(), {"TABLE", "t1", "1 row(s)", "TABLE", "t2", "1 row(s)"}, {"t1"}},
+    {"blank row", &re_table(), {"TABLE", "   ", "t1", "2 row(s)"}, {"", "t1"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(rows(c.header, c.output), c.expected) << c.name;
@@ -54,7 +54,7 @@ TEST(HBaseShellOutput, RowsAreTheTrimmedLinesBetweenHeaderAndRowCount)
 TEST(HBaseShellOutput, SnapshotRowsSplitIntoNameTableAndTime)
 {
   std::vector<std::string> const lines =
-    rows(&hbase::shell::RE_SNAPSHOT_HEADER, {"SNAPSHOT  TABLE + CREATION TIME",
+    rows(&hbase::shell::re_snapshot_header(), {"SNAPSHOT  TABLE + CREATION TIME",
                                              " snap1   ns1:t1 (2024-01-02 10:11:12 +0800)", "1 row(s)"});
   ASSERT_EQ(lines.size(), 1u);
   std::string snapshot, table, when = "untouched";
