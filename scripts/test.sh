@@ -44,7 +44,11 @@ step "configure asan" cmake --preset asan
 step "build asan" cmake --build --preset asan -j "$jobs"
 step "test asan (all but bench)" ctest --preset asan -LE bench -j "$jobs"
 
-step "configure default" cmake --preset default
+# Line tables only (see HADOOP_DEBUG_FLAGS in CMakeLists.txt): a crash's
+# backtrace still names file and line, and at -O2 full debug information
+# (variable locations) costs much of the compile time. The sanitizer builds
+# keep theirs: at -O0 it costs little.
+step "configure default" cmake --preset default -DHADOOP_DEBUG_FLAGS=-g1
 # Only what the e2e label runs: the other suites ran under the sanitizers.
 step "build default (e2e)" cmake --build --preset default -j "$jobs" --target e2e_tests
 step "test default (e2e)" ctest --preset default -L e2e -j "$jobs" --no-tests=ignore

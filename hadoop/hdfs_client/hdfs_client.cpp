@@ -22,9 +22,6 @@
 
 namespace {
 
-// errno of a libhdfs failure that maps to no POSIX error.
-const int LIBHDFS_EINTERNAL = 255;
-
 // The longest wait between two failover passes.
 const std::uint32_t FAILOVER_MAX_INTERVAL = 120;
 

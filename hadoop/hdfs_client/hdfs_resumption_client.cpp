@@ -8,14 +8,6 @@
 
 #include "host/util/exponential_backoff_iterator.h"
 
-namespace {
-
-// errno of a libhdfs failure that maps to no POSIX error: the only kind
-// failover can repair.
-const int LIBHDFS_EINTERNAL = 255;
-
-}  // namespace
-
 // What every operation does between two attempts: fail over, check the
 // budget, wait.
 class HDFS_Resumption_Client::Retry_Frame {

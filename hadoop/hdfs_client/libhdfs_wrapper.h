@@ -103,6 +103,10 @@ LIBHDFS_ENTRY_POINTS(LIBHDFS_DECLARE_ENTRY)
 // Number of entries in the table.
 constexpr int LIBHDFS_ENTRY_COUNT = 26;
 
+// errno of a libhdfs failure that maps to no POSIX error: the only kind
+// failover can repair.
+constexpr int LIBHDFS_EINTERNAL = 255;
+
 // True when all entries are set: only then may a client connect.
 bool libhdfs_loaded();
 

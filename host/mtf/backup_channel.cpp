@@ -22,11 +22,6 @@ namespace MTF {
 
 namespace {
 
-bool is_dir_mode(std::uint64_t mode)
-{
-  return (mode & S_IFMT) == S_IFDIR;
-}
-
 bool is_link_mode(std::uint64_t mode)
 {
   return (mode & S_IFMT) == S_IFLNK;

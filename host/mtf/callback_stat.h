@@ -4,6 +4,8 @@
 // Status of one path as a backup callback reports it, and as the restore
 // callbacks receive it back.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -36,6 +38,9 @@ struct Callback_Stat {
   std::string owner;
   std::string group;
 };
+
+// True when `mode` (a Callback_Stat::mode) is a directory's.
+inline bool is_dir_mode(std::uint64_t mode) { return (mode & S_IFMT) == S_IFDIR; }
 
 }  // namespace MTF
 

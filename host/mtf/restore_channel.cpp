@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "host/mtf/callback_stat.h"
 #include "host/mtf/format/catalog_record.h"
 #include "host/mtf/format/chunk_stream.h"
 #include "host/mtf/format/file_io.h"
@@ -15,15 +16,6 @@
 #include "lumo/scoped_deleter.h"
 
 namespace MTF {
-
-namespace {
-
-bool is_dir_mode(std::uint64_t mode)
-{
-  return (mode & S_IFMT) == S_IFDIR;
-}
-
-}  // namespace
 
 Restore_Channel::Restore_Channel(const Restore_Plan& plan, Set_Dir& dir, Run_Control& ctl,
                                  const std::string& cat_name, const std::string& data_name,

@@ -27,7 +27,8 @@ harnesses() {
 }
 
 build_harnesses() {
-  cmake --preset fuzz >/dev/null
+  # Line tables only: a finding's stack still names file and line.
+  cmake --preset fuzz -DHADOOP_DEBUG_FLAGS=-gline-tables-only >/dev/null
   cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_harnesses
 }
 

@@ -10,7 +10,7 @@ namespace hive {
 
 namespace {
 
-bool ends_with(const char* path, const char* tail)
+bool path_ends_with(const char* path, const char* tail)
 {
   std::size_t const n = std::strlen(path);
   std::size_t const t = std::strlen(tail);
@@ -35,7 +35,9 @@ MTF::Error_Code File_Writer::open(const char* path, std::uint64_t size)
 {
   if (path == nullptr)
     return MTF::E_FAILED;
-  file_type_ = ends_with(path, "/_files") ? DUMP : ends_with(path, "/_metadata") ? METADATA : OTHER;
+  file_type_ = path_ends_with(path, "/_files")      ? DUMP
+               : path_ends_with(path, "/_metadata") ? METADATA
+                                                     : OTHER;
   parser_.clear();
   metadata_handler_.clear();
   return hdfs::File_Writer::open(path, size);

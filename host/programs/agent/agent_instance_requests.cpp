@@ -41,7 +41,7 @@ json_spirit::Object instance_object(const Instance_Handler& handler, const Insta
                              {"state", state}};
 }
 
-JSON_RPC_Object_var error_reply(const JSON_RPC_Request& request, int code, const char* message)
+JSON_RPC_Object_var instance_error_reply(const JSON_RPC_Request& request, int code, const char* message)
 {
   return JSON_RPC_Object_var(new JSON_RPC_Response_Error(code, request.id, message, json_spirit::Value::null));
 }
@@ -102,17 +102,17 @@ JSON_RPC_Object_var logon(const std::vector<std::unique_ptr<Bound_Instance_Handl
   }
   catch (const std::exception& e) {
     ACE_ERROR((LM_ERROR, "Invalid params on '%s' request: %s.\n", LOGON, e.what()));
-    return error_reply(request, JSON_RPC_INVALID_PARAMS, "Invalid params");
+    return instance_error_reply(request, JSON_RPC_INVALID_PARAMS, "Invalid params");
   }
   Instance_Handler* handler = owner_of(bound, name);
   if (handler == nullptr) {
     ACE_ERROR((LM_ERROR, "No instance handler reports instance '%s'.\n", name.c_str()));
-    return error_reply(request, JSON_RPC_INVALID_PARAMS, "Unknown instance");
+    return instance_error_reply(request, JSON_RPC_INVALID_PARAMS, "Unknown instance");
   }
   int const code = handler->logon(name.c_str(), user.c_str(), password.c_str(), options);
   if (code != 0) {
     ACE_ERROR((LM_ERROR, "Logon to instance '%s' as '%s' failed, code=%d.\n", name.c_str(), user.c_str(), code));
-    return error_reply(request, JSON_RPC_INTERNAL_ERROR, "Logon failed");
+    return instance_error_reply(request, JSON_RPC_INTERNAL_ERROR, "Logon failed");
   }
   return result_reply(request, json_spirit::Object{{"code", 0}});
 }
@@ -124,7 +124,7 @@ bool is_instance_method(const std::string& method) { return method == PROBE || m
 JSON_RPC_Object_var serve_instance_request(const Agent_Conf& conf, const JSON_RPC_Request& request)
 {
   if (request.params.type() != json_spirit::obj_type)
-    return error_reply(request, JSON_RPC_INVALID_PARAMS, "Invalid params, params must be object");
+    return instance_error_reply(request, JSON_RPC_INVALID_PARAMS, "Invalid params, params must be object");
   auto const bound = bind_all(conf);
   return request.method == PROBE ? probe(bound, request) : logon(bound, request);
 }
