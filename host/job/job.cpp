@@ -1,5 +1,8 @@
 #include "host/job/job.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <ace/Guard_T.h>
 #include <ace/Log_Msg.h>
 #include <ace/Log_Record.h>
@@ -150,6 +153,7 @@ void Job::set_job_thread()
   set_thread_log_msg_callback();
   ACE_Guard<ACE_Thread_Mutex> guard(lock_);
   job_thread_ = ACE_OS::thr_self();
+  job_thread_tid_ = static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
 int Job::state_i(Job_State state)

@@ -19,6 +19,8 @@
 #include <ace/Event_Handler.h>
 #include <ace/Thread_Mutex.h>
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -92,6 +94,12 @@ public:
   // Records the calling thread as the job's thread; its log lines go to the
   // job's log as well.
   void set_job_thread();
+  // The kernel's id of the last thread set_job_thread recorded; 0 before.
+  // The job thread runs detached, so a program that is about to exit waits
+  // for this id to leave /proc/self/task: until then the thread's own exit
+  // (the destructors of its thread-local data) still runs, and would race
+  // the process's exit handlers, which free some of the same data.
+  pid_t job_thread_tid() const { return job_thread_tid_.load(); }
 
   // Sets the activity record's state; 0.
   int state_i(Job_State state);
@@ -149,6 +157,7 @@ private:
   std::uint64_t runs_started_ = 0;
   std::uint64_t runs_completed_ = 0;
   ACE_thread_t job_thread_{};
+  std::atomic<pid_t> job_thread_tid_{0};
 };
 
 // A counted reference to a job. Constructed from a raw pointer it takes over

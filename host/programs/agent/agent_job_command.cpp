@@ -5,6 +5,7 @@
 #include <ace/Thread_Mutex.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -93,14 +94,25 @@ void run_until_complete(std::vector<Job_var>& jobs, const sigset_t& stop_signals
 }
 
 // The job threads let go of their jobs just after completing them; the
-// module's code must stay loaded until they have.
+// module's code must stay loaded until they have. They run detached, and
+// after that a thread still ends: the destructors of its thread-local data
+// (OpenSSL's among them, once it has spoken HTTPS) run then, and the
+// process's exit handlers would free some of that data a second time. So
+// the program waits until the kernel no longer lists each job thread.
 void wait_for_job_threads(const std::vector<Job_var>& jobs)
 {
+  timespec const pause = {0, 5 * 1000 * 1000};
   for (const auto& job : jobs)
-    for (int i = 0; i < 1000 && job->references() > 1; ++i) {
-      timespec const pause = {0, 5 * 1000 * 1000};
+    for (int i = 0; i < 1000 && job->references() > 1; ++i)
       nanosleep(&pause, nullptr);
-    }
+  for (const auto& job : jobs) {
+    pid_t const tid = job->job_thread_tid();
+    if (tid == 0)
+      continue;
+    std::string const task = "/proc/self/task/" + std::to_string(tid);
+    for (int i = 0; i < 1000 && access(task.c_str(), F_OK) == 0; ++i)
+      nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
