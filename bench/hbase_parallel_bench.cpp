@@ -121,9 +121,9 @@ void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // ("Processing task", just after the pass that handed it over) and a
 // completion being reported ("Task succeeded" or "Task failed", under the
 // lock whose signal brings the next pass). Error lines still reach stderr.
-class Activation_Clock : public ACE_Log_Msg_Backend {
+class Scheduler_Line_Clock : public ACE_Log_Msg_Backend {
 public:
-  Activation_Clock()
+  Scheduler_Line_Clock()
   {
     ACE_Log_Msg::msg_backend(this);
     ACE_LOG_MSG->set_flags(ACE_Log_Msg::CUSTOM);
@@ -131,7 +131,7 @@ public:
     ACE_LOG_MSG->priority_mask(LM_DEBUG | LM_INFO | LM_ERROR | LM_CRITICAL | LM_ALERT | LM_EMERGENCY,
                                ACE_Log_Msg::PROCESS);
   }
-  ~Activation_Clock() override
+  ~Scheduler_Line_Clock() override
   {
     ACE_LOG_MSG->clr_flags(ACE_Log_Msg::CUSTOM);
     ACE_Log_Msg::msg_backend(nullptr);
@@ -363,7 +363,7 @@ private:
     return now_s();
   }
 
-  Activation_Clock clock_;
+  Scheduler_Line_Clock clock_;
   test_support::Temp_Dir root_dir_;
   test_peers::HBase_Peer peer_;
   test_support::Scoped_Env root_;
