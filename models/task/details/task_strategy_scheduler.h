@@ -8,9 +8,12 @@
 //
 // Dispatch: the scheduler thread makes passes over the owners in ascending
 // key order and gives each owner at most one dispatch per pass. A pass
-// follows each completion (which signals the condition) or a wait of at most
-// SLEEP_INTERVAL seconds; so with a single owner at most one more task is
-// put in flight per pass. Enqueueing does not wake the scheduler thread.
+// follows each completion or a wait of at most SLEEP_INTERVAL seconds; so
+// with a single owner at most one more task is put in flight per pass.
+// Completions are counted, not only signalled: several reported before the
+// scheduler thread wakes would otherwise bring one pass between them, and
+// the starts they were owed would wait for the timed passes. Enqueueing does
+// not wake the scheduler thread.
 //
 // Locks, always in this order: mutex_ (the scheduler lock), the strategy's
 // lock, the pool's queue lock. The hand-over to the pool happens with mutex_
@@ -119,6 +122,7 @@ public:
     default:
       break;
     }
+    ++unserved_completions_;
     avail_cond_.signal();
   }
 
@@ -126,6 +130,9 @@ public:
   std::uint32_t enqueued_count() const { return enqueued_count_; }
   std::uint32_t succeeded_count() const { return succeeded_count_; }
   std::uint32_t failed_count() const { return failed_count_; }
+  // Passes that no completion brought: the first one and those after a
+  // whole unsignalled wait.
+  std::uint32_t timed_pass_count() const { return timed_pass_count_; }
 
   int svc() override
   {
@@ -189,6 +196,7 @@ private:
   int svc_i()
   {
     ACE_GUARD_RETURN(ACE_Thread_Mutex, guard, mutex_, 0);
+    ++timed_pass_count_;
     for (;;) {
       if (stopped())
         break;
@@ -196,10 +204,26 @@ private:
         break;
       if (strategy_.task_enqueued_count() > 0)
         dispatch_pass();
-      ACE_Time_Value deadline = pass_deadline();
-      avail_cond_.wait(&deadline);
+      if (!await_next_pass())
+        ++timed_pass_count_;
     }
     return 0;
+  }
+
+  // With mutex_ held: returns when the next pass is due. True when a
+  // completion brought it (at once while one reported earlier is still
+  // owed its pass); false when the deadline passed without one, or the wait
+  // failed. A wake-up without either keeps waiting, so no pass comes early.
+  bool await_next_pass()
+  {
+    ACE_Time_Value const deadline = pass_deadline();
+    while (unserved_completions_ == 0)
+      if (avail_cond_.wait(&deadline) == -1)
+        break;
+    if (unserved_completions_ == 0)
+      return false;
+    --unserved_completions_;
+    return true;
   }
 
   // One attempt per owner with waiting tasks, owners in ascending order.
@@ -242,6 +266,8 @@ private:
   std::atomic<std::uint32_t> enqueued_count_{0};
   std::atomic<std::uint32_t> succeeded_count_{0};
   std::atomic<std::uint32_t> failed_count_{0};
+  std::atomic<std::uint32_t> timed_pass_count_{0};
+  std::uint32_t unserved_completions_ = 0;  // under mutex_
   stop_callback_type stop_callback_;
   ACE_Thread_Mutex mutex_;
   ACE_Condition_Thread_Mutex avail_cond_;

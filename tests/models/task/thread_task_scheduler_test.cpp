@@ -234,6 +234,49 @@ TEST(ThreadTaskScheduler, OneOwnerGetsOneTaskStartedPerPass)
   EXPECT_EQ(starts, (std::vector<std::pair<std::string, int>>{{"t1", 1}, {"t2", 2}}));
 }
 
+TEST(ThreadTaskScheduler, EachOfManyCompletionsAtOnceBringsAStart)
+{
+  // Eight blockers of eight owners start in the first pass and fill the
+  // pool; owner "z" waits with eight tasks. Opening the gate ends the
+  // blockers together, and each of those completions is owed a pass of its
+  // own: all eight "z" tasks must start without a timed pass, however the
+  // completions bunch up before the scheduler thread wakes.
+  for (int round = 0; round < 3; ++round) {
+    Scheduler scheduler(1024);
+    Gate blockers, rest;
+    Start_Log z_started;
+    for (int i = 0; i < 8; ++i) {
+      std::string const owner = "b" + std::to_string(i);
+      ASSERT_TRUE(scheduler.enqueue_task(item(owner), owner.c_str(), 0, owner.c_str(), nullptr));
+      std::string const z = "z" + std::to_string(i);
+      ASSERT_TRUE(scheduler.enqueue_task(item(z), "z", 0, z.c_str(), nullptr));
+    }
+    std::atomic<int> blocking{0};
+    ASSERT_TRUE(scheduler.activate(8, [&](const Params_Ptr& p) {
+      if ((*p)[0] == 'b') {
+        ++blocking;
+        blockers.pass();
+      } else {
+        z_started.record(*p, 0);
+        rest.pass();
+      }
+      return Task_Base::CODE_SUCCESS;
+    }));
+
+    bool const filled = eventually([&] { return blocking.load() == 8; });
+    std::uint32_t const timed_before = scheduler.scheduler().timed_pass_count();
+    blockers.open();
+    bool const all_z = eventually([&] { return z_started.size() == 8; });
+    std::uint32_t const timed_after = scheduler.scheduler().timed_pass_count();
+    rest.open();
+    ASSERT_TRUE(scheduler.wait());
+
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(all_z);
+    EXPECT_EQ(timed_after, timed_before) << "round " << round;
+  }
+}
+
 TEST(ThreadTaskScheduler, EmptyOwnerComesFirstInEveryPass)
 {
   Scheduler scheduler(1024);
