@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <ace/Log_Msg.h>
-#include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "host/mtf/format/file_io.h"
 #include "host/mtf/format/headers.h"
 #include "host/mtf/format/record_stream.h"
+#include "host/mtf/format/xxh3.h"
 #include "host/mtf/format/xxh3_stream.h"
 #include "host/mtf/mtf_name.h"
 #include "lumo/scoped_deleter.h"

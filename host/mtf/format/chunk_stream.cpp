@@ -1,10 +1,9 @@
 #include "host/mtf/format/chunk_stream.h"
 
-#include <xxhash.h>
-
 #include <cerrno>
 
 #include "host/mtf/format/set_format.h"
+#include "host/mtf/format/xxh3.h"
 
 namespace MTF {
 namespace format {
