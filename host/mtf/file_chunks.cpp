@@ -24,8 +24,9 @@ File_Chunks::Next File_Chunks::next(char* out, std::uint32_t& raw_len)
   return CHUNK;
 }
 
-Chunk_Prefetch::Chunk_Prefetch(File_Chunks& source, char* first, char* second)
-  : source_(source), slots_{{first, 0}, {second, 0}}, filled_(0), taken_(0), returned_(0),
+Chunk_Prefetch::Chunk_Prefetch(File_Chunks& source, char* first, char* second,
+                               const Log_Callback_var& log)
+  : source_(source), log_(log), slots_{{first, 0}, {second, 0}}, filled_(0), taken_(0), returned_(0),
     finished_(false), end_(File_Chunks::END), stop_(false)
 {
 }
@@ -52,10 +53,11 @@ bool Chunk_Prefetch::start()
 }
 
 // The thread: fills a slot whenever the caller holds at most one, until the
-// file ends, a chunk is damaged, or the caller stops it. It never logs: the
-// caller reports what went wrong.
+// file ends, a chunk is damaged, or the caller stops it. The caller reports
+// what went wrong.
 void Chunk_Prefetch::fill()
 {
+  route_thread_log(log_);
   for (;;) {
     std::uint64_t slot;
     {

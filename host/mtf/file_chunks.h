@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/mtf/format/xxh3_stream.h"
+#include "host/mtf/log_callback.h"
 
 namespace MTF {
 
@@ -50,8 +51,9 @@ private:
 class Chunk_Prefetch {
 public:
   // Two buffers of the set's chunk size: one the caller holds, one the
-  // thread fills.
-  Chunk_Prefetch(File_Chunks& source, char* first, char* second);
+  // thread fills. The thread's log lines (a codec library that fails to
+  // load) go to `log` as the channel's do.
+  Chunk_Prefetch(File_Chunks& source, char* first, char* second, const Log_Callback_var& log);
   // Stops the thread (where it is) and waits for it.
   ~Chunk_Prefetch();
 
@@ -73,6 +75,7 @@ private:
   void fill();
 
   File_Chunks& source_;
+  Log_Callback_var log_;
   Slot slots_[2];
   std::mutex mutex_;
   std::condition_variable changed_;

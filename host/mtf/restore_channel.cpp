@@ -287,7 +287,7 @@ bool Restore_Channel::copy_overlapped(File_Chunks& source, IFile_Writer& writer,
   if (!second_raw_)
     second_raw_.reset(new char[info_.chunk_size]);
   // Leaving the scope stops the reading thread and waits for it.
-  Chunk_Prefetch ahead(source, raw_.get(), second_raw_.get());
+  Chunk_Prefetch ahead(source, raw_.get(), second_raw_.get(), plan_.log_callback);
   if (!ahead.start())
     return copy_inline(source, &writer, target, nullptr, end);
   for (;;) {

@@ -21,6 +21,7 @@
 #include "host/mtf/file_chunks.h"
 #include "host/mtf/format/headers.h"
 #include "host/mtf/fs/path_converter.h"
+#include "host/mtf/log_callback.h"
 #include "host/mtf/made_dirs.h"
 #include "host/mtf/restore_callback.h"
 #include "host/mtf/restore_selection.h"
@@ -40,6 +41,8 @@ struct Restore_Plan {
   std::string location;  // normalized target location
   Restore_Selection selection;
   const MTF_FS::IPath_Converter* converter = nullptr;
+  // Where the channels' helper threads log besides the process log.
+  Log_Callback_var log_callback;
   // Converters are called by one thread at a time.
   mutable std::mutex convert_mutex;
   // Directories this run made where nothing stood.
