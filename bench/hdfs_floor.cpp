@@ -24,7 +24,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <atomic>
 #include <cerrno>
@@ -39,6 +38,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "host/mtf/format/xxh3.h"
 
 namespace {
 

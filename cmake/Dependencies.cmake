@@ -30,3 +30,13 @@ target_include_directories(deps_all SYSTEM INTERFACE
   ${ZOOKEEPER_INCLUDE_DIR} ${XXHASH_INCLUDE_DIR} ${ZSTD_INCLUDE_DIR} ${LZO_INCLUDE_DIR})
 # The ZooKeeper synchronous API exists only in the threaded build.
 target_compile_definitions(deps_all INTERFACE THREADED)
+# libxxhash's x86-64 run-time dispatch of XXH3 (host/mtf/format/xxh3.h).
+include(CheckSymbolExists)
+set(CMAKE_REQUIRED_INCLUDES ${XXHASH_INCLUDE_DIR})
+set(CMAKE_REQUIRED_LIBRARIES ${XXHASH_LIBRARY})
+check_symbol_exists(XXH3_64bits_dispatch xxh_x86dispatch.h HAVE_XXH3_DISPATCH)
+unset(CMAKE_REQUIRED_INCLUDES)
+unset(CMAKE_REQUIRED_LIBRARIES)
+if(HAVE_XXH3_DISPATCH)
+  target_compile_definitions(deps_all INTERFACE HAVE_XXH3_DISPATCH)
+endif()

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <ace/Log_Msg.h>
-#include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "host/mtf/format/file_io.h"
 #include "host/mtf/format/headers.h"
 #include "host/mtf/format/record_stream.h"
+#include "host/mtf/format/xxh3.h"
 #include "host/mtf/format/xxh3_stream.h"
 #include "host/mtf/mtf_name.h"
 #include "lumo/scoped_deleter.h"
@@ -100,11 +100,21 @@ void Backup_Channel::remove_peer_spools()
       dir_.remove(spool_name_of(plan_, k));
 }
 
-std::uint32_t Backup_Channel::part_of(const std::string& path) const
+std::uint32_t Backup_Channel::part_of(const std::string& path, bool is_file,
+                                      const std::vector<Planned_Work>& planned) const
 {
   if (plan_.channel_count <= 1)
     return 0;
-  return static_cast<std::uint32_t>(XXH3_64bits(path.data(), path.size()) % plan_.channel_count);
+  if (!is_file)
+    return static_cast<std::uint32_t>(XXH3_64bits(path.data(), path.size()) % plan_.channel_count);
+  // The channel with the fewest bytes so far (then the fewest files): a
+  // few large files spread over the channels as evenly as many small ones.
+  std::uint32_t best = 0;
+  for (std::uint32_t k = 1; k < plan_.channel_count; ++k)
+    if (planned[k].bytes < planned[best].bytes ||
+        (planned[k].bytes == planned[best].bytes && planned[k].files < planned[best].files))
+      best = k;
+  return best;
 }
 
 bool Backup_Channel::walk(std::vector<Planned_Work>& planned)
@@ -228,7 +238,8 @@ bool Backup_Channel::walk_tree(const std::string& root, Spools& spools)
 
 bool Backup_Channel::spool_entry(const std::string& path, const Callback_Stat& st, Spools& spools)
 {
-  std::uint32_t const part = part_of(path);
+  bool const is_file = !is_dir_mode(st.mode) && !is_link_mode(st.mode);
+  std::uint32_t const part = part_of(path, is_file, spools.planned);
   format::Catalog_Entry e;
   e.path = path;
   e.st = st;

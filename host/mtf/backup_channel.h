@@ -3,9 +3,10 @@
 
 // One channel of the backup-set writer, run on its own thread. The first
 // channel walks the whole source tree once, with its own callback, and
-// spools each entry to a file in the set directory for the channel its path
-// hashes to (memory does not grow with the number of entries); every
-// channel then stores the data of its spooled entries chunk by chunk
+// spools each entry to a file in the set directory for its channel: a file
+// to the channel with the fewest bytes planned so far, anything else to the
+// one its path hashes to (memory does not grow with the number of entries);
+// every channel then stores the data of its spooled entries chunk by chunk
 // through one fixed buffer, with its own callback.
 
 #include <cstdint>
@@ -68,7 +69,10 @@ private:
 
   struct Spools;
 
-  std::uint32_t part_of(const std::string& path) const;
+  // The channel an entry is spooled to: a file to the one with the least
+  // planned work so far, anything else to the one its path hashes to.
+  std::uint32_t part_of(const std::string& path, bool is_file,
+                        const std::vector<Planned_Work>& planned) const;
   bool walk(std::vector<Planned_Work>& planned);
   bool walk_tree(const std::string& root, Spools& spools);
   // The entries of `dir` in name order, each with its status when the

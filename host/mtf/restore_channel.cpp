@@ -11,7 +11,6 @@
 #include "host/mtf/format/chunk_stream.h"
 #include "host/mtf/format/file_io.h"
 #include "host/mtf/format/record_stream.h"
-#include "host/mtf/format/xxh3_stream.h"
 #include "host/mtf/target_path.h"
 #include "lumo/scoped_deleter.h"
 
@@ -57,6 +56,7 @@ bool Restore_Channel::run(Pass pass, IRestore_Callback& cb)
     data_ = nullptr;
     chunks_ = nullptr;
     raw_.reset();
+    second_raw_.reset();
   });
 
   format::Record_Reader records(cat, info_.records_length);
@@ -215,7 +215,7 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
     auto closer = make_deleter([&] { close_rc = writer->close(); });
     // A checked file of one chunk still sits whole in the raw buffer.
     written = check_first && chunks_checked <= 1
-                  ? write_raw(*writer, static_cast<std::uint32_t>(e.data.length), target)
+                  ? write_raw(*writer, raw_.get(), static_cast<std::uint32_t>(e.data.length), target)
                   : copy_data(e, writer.get(), target, nullptr);
     closer.reset();
     if (written && close_rc != E_OK) {
@@ -239,32 +239,23 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
 bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer* writer,
                                 const std::string& target, std::uint64_t* chunk_count)
 {
-  format::Xxh3_Stream hash;
-  std::uint64_t stored = 0;
-  std::uint64_t length = 0;
-  bool intact = data_->seek(e.data.offset);
-  while (intact && stored < e.data.stored) {
-    if (ctl_.should_stop())
-      return false;
-    std::uint32_t raw_len = 0;
-    std::uint64_t n = 0;
-    intact = chunks_->read(raw_.get(), raw_len, n) == format::Chunk_Reader::CHUNK_OK;
-    if (!intact)
-      break;
-    stored += n;
-    length += raw_len;
-    hash.update(raw_.get(), raw_len);
-    if (chunk_count != nullptr)
-      ++*chunk_count;
-    if (writer != nullptr && !write_raw(*writer, raw_len, target))
+  File_Chunks source(*chunks_, e.data.stored);
+  File_Chunks::Next end = File_Chunks::DAMAGED;
+  if (data_->seek(e.data.offset)) {
+    // A file of several chunks being written: its reading (and decoding)
+    // overlaps its writing.
+    bool const overlap = writer != nullptr && e.data.length > info_.chunk_size;
+    bool copied = overlap ? copy_overlapped(source, *writer, target, end)
+                          : copy_inline(source, writer, target, chunk_count, end);
+    if (!copied)
       return false;
   }
-  if (!intact || stored != e.data.stored) {
+  if (end != File_Chunks::END) {
     ACE_ERROR((LM_ERROR, "Backup data of '%s' is damaged in '%s/%s'.\n", e.path.c_str(),
                dir_.path().c_str(), data_name_.c_str()));
     return false;
   }
-  if (length != e.data.length || hash.digest() != e.data.hash) {
+  if (source.length() != e.data.length || source.digest() != e.data.hash) {
     ACE_ERROR((LM_ERROR, "Checksum mismatch: '%s' restored to '%s' differs from its backup.\n",
                e.path.c_str(), target.c_str()));
     return false;
@@ -272,10 +263,50 @@ bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer* wr
   return true;
 }
 
-bool Restore_Channel::write_raw(IFile_Writer& writer, std::uint32_t length,
+bool Restore_Channel::copy_inline(File_Chunks& source, IFile_Writer* writer,
+                                  const std::string& target, std::uint64_t* chunk_count,
+                                  File_Chunks::Next& end)
+{
+  for (;;) {
+    std::uint32_t raw_len = 0;
+    end = source.next(raw_.get(), raw_len);
+    if (end != File_Chunks::CHUNK)
+      return true;
+    if (ctl_.should_stop())
+      return false;
+    if (chunk_count != nullptr)
+      ++*chunk_count;
+    if (writer != nullptr && !write_raw(*writer, raw_.get(), raw_len, target))
+      return false;
+  }
+}
+
+bool Restore_Channel::copy_overlapped(File_Chunks& source, IFile_Writer& writer,
+                                      const std::string& target, File_Chunks::Next& end)
+{
+  if (!second_raw_)
+    second_raw_.reset(new char[info_.chunk_size]);
+  // Leaving the scope stops the reading thread and waits for it.
+  Chunk_Prefetch ahead(source, raw_.get(), second_raw_.get(), plan_.log_callback);
+  if (!ahead.start())
+    return copy_inline(source, &writer, target, nullptr, end);
+  for (;;) {
+    const char* data = nullptr;
+    std::uint32_t raw_len = 0;
+    end = ahead.next(data, raw_len);
+    if (end != File_Chunks::CHUNK)
+      return true;
+    if (ctl_.should_stop())
+      return false;
+    if (!write_raw(writer, data, raw_len, target))
+      return false;
+  }
+}
+
+bool Restore_Channel::write_raw(IFile_Writer& writer, const char* data, std::uint32_t length,
                                 const std::string& target)
 {
-  if (length > 0 && writer.write(raw_.get(), length) != E_OK) {
+  if (length > 0 && writer.write(data, length) != E_OK) {
     ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
     return false;
   }

@@ -18,8 +18,10 @@
 #include <mutex>
 #include <string>
 
+#include "host/mtf/file_chunks.h"
 #include "host/mtf/format/headers.h"
 #include "host/mtf/fs/path_converter.h"
+#include "host/mtf/log_callback.h"
 #include "host/mtf/made_dirs.h"
 #include "host/mtf/restore_callback.h"
 #include "host/mtf/restore_selection.h"
@@ -39,6 +41,8 @@ struct Restore_Plan {
   std::string location;  // normalized target location
   Restore_Selection selection;
   const MTF_FS::IPath_Converter* converter = nullptr;
+  // Where the channels' helper threads log besides the process log.
+  Log_Callback_var log_callback;
   // Converters are called by one thread at a time.
   mutable std::mutex convert_mutex;
   // Directories this run made where nothing stood.
@@ -71,8 +75,15 @@ private:
   // read are added to `chunk_count` when given.
   bool copy_data(const format::Catalog_Entry& e, IFile_Writer* writer,
                  const std::string& target, std::uint64_t* chunk_count);
-  // The first `length` bytes of the raw buffer.
-  bool write_raw(IFile_Writer& writer, std::uint32_t length, const std::string& target);
+  // The chunk loops of copy_data: each chunk read into the raw buffer on
+  // this thread, or read one ahead on another while this one writes. False
+  // for a failed write or a stop; `end` says how the chunks ended.
+  bool copy_inline(File_Chunks& source, IFile_Writer* writer, const std::string& target,
+                   std::uint64_t* chunk_count, File_Chunks::Next& end);
+  bool copy_overlapped(File_Chunks& source, IFile_Writer& writer, const std::string& target,
+                       File_Chunks::Next& end);
+  bool write_raw(IFile_Writer& writer, const char* data, std::uint32_t length,
+                 const std::string& target);
   bool restore_link(IRestore_Callback& cb, const format::Catalog_Entry& e);
   // Owner, mode and times of a directory, once everything inside it was
   // restored: a mode that keeps its owner out (0555) must not stop the
@@ -88,6 +99,8 @@ private:
   format::In_File* data_;
   format::Chunk_Reader* chunks_;
   std::unique_ptr<char[]> raw_;
+  // The second chunk buffer of an overlapped copy, made at the first.
+  std::unique_ptr<char[]> second_raw_;
   std::string last_parent_;
 };
 

@@ -103,6 +103,7 @@ bool Restore_Run::run(const Restore_Request& req)
 {
   Restore_Plan plan;
   plan.converter = req.converter;
+  plan.log_callback = req.log_callback;
   if (!normalize_location(req.location, plan.location)) {
     ACE_ERROR((LM_ERROR, "Refused target location '%s': it has a '.' or '..' component or a NUL byte.\n",
                req.location.c_str()));

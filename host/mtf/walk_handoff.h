@@ -2,7 +2,7 @@
 #define HOST_MTF_WALK_HANDOFF_H
 
 // The channels of one backup run walk the source tree once: the first
-// channel lists it and spools each entry to the channel its path hashes to,
+// channel lists it and spools each entry to a channel (backup_channel.h),
 // and the others wait here for that walk before they store their entries.
 
 #include <condition_variable>

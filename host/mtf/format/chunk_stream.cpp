@@ -1,10 +1,9 @@
 #include "host/mtf/format/chunk_stream.h"
 
-#include <xxhash.h>
-
 #include <cerrno>
 
 #include "host/mtf/format/set_format.h"
+#include "host/mtf/format/xxh3.h"
 
 namespace MTF {
 namespace format {
@@ -48,7 +47,7 @@ Chunk_Reader::Result Chunk_Reader::load(char* out, std::uint32_t& raw_len,
   // Raw bytes need no decoding: they go straight where the caller wants
   // them, checked there.
   char* dest = method == CHUNK_RAW ? out : stored_.get();
-  if (!in_.read(dest, stored_len))
+  if (!in_.read(dest, stored_len, Chunk_Header::SIZE))
     return errno == 0 ? CHUNK_CORRUPT : CHUNK_IO_ERROR;
   if (XXH3_64bits(dest, stored_len) != Chunk_Header::Stored_Hash::get(header))
     return CHUNK_CORRUPT;

@@ -1,5 +1,6 @@
 #include "host/mtf/format/file_io.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,19 +39,30 @@ void Out_File::close()
 
 bool Out_File::write_all(const char* p, std::size_t n)
 {
-  if (int const fault = pool_write_fault(n)) {
+  return write_all(nullptr, 0, p, n);
+}
+
+bool Out_File::write_all(const char* head, std::size_t head_size, const char* p, std::size_t n)
+{
+  if (int const fault = pool_write_fault(head_size + n)) {
     errno = fault;
     return false;
   }
-  while (n > 0) {
-    ssize_t w = ::write(fd_, p, n);
+  while (head_size + n > 0) {
+    iovec v[2] = {{const_cast<char*>(head), head_size}, {const_cast<char*>(p), n}};
+    int const first = head_size > 0 ? 0 : 1;
+    ssize_t w = ::writev(fd_, v + first, 2 - first);
     if (w < 0) {
       if (errno == EINTR)
         continue;
       return false;
     }
-    p += w;
-    n -= static_cast<std::size_t>(w);
+    std::size_t done = static_cast<std::size_t>(w);
+    std::size_t from_head = done < head_size ? done : head_size;
+    head += from_head;
+    head_size -= from_head;
+    p += done - from_head;
+    n -= done - from_head;
   }
   return true;
 }
@@ -58,12 +70,15 @@ bool Out_File::write_all(const char* p, std::size_t n)
 bool Out_File::write(const void* data, std::size_t size)
 {
   const char* p = static_cast<const char*>(data);
-  if (used_ + size > size_ && !flush())
-    return false;
   if (size >= size_) {
-    if (!write_all(p, size))
+    // What is buffered goes with the large write, in one system call.
+    bool ok = write_all(buf_.get(), used_, p, size);
+    used_ = 0;
+    if (!ok)
       return false;
   } else {
+    if (used_ + size > size_ && !flush())
+      return false;
     std::memcpy(buf_.get() + used_, p, size);
     used_ += size;
   }
@@ -162,12 +177,21 @@ bool In_File::fill()
 
 bool In_File::read(void* data, std::size_t size)
 {
+  return read(data, size, 0);
+}
+
+bool In_File::read(void* data, std::size_t size, std::size_t ahead)
+{
   char* p = static_cast<char*>(data);
   while (size > 0) {
     if (pos_ == end_) {
-      // Large reads go straight into the caller's memory.
+      // Large reads go straight into the caller's memory, the first
+      // `ahead` bytes after them into the buffer.
       if (size >= size_) {
-        ssize_t r = ::read(fd_, p, size);
+        // The buffer no longer holds the bytes just before the offset.
+        pos_ = end_ = 0;
+        iovec v[2] = {{p, size}, {buf_.get(), ahead < size_ ? ahead : size_}};
+        ssize_t r = ::readv(fd_, v, v[1].iov_len > 0 ? 2 : 1);
         if (r < 0 && errno == EINTR)
           continue;
         if (r <= 0) {
@@ -175,11 +199,14 @@ bool In_File::read(void* data, std::size_t size)
             errno = 0;
           return false;
         }
-        p += r;
-        size -= static_cast<std::size_t>(r);
-        offset_ += static_cast<std::uint64_t>(r);
-        // The buffer no longer holds the bytes just before the offset.
-        pos_ = end_ = 0;
+        std::size_t got = static_cast<std::size_t>(r);
+        if (got > size) {
+          end_ = got - size;
+          got = size;
+        }
+        p += got;
+        size -= got;
+        offset_ += static_cast<std::uint64_t>(got);
         continue;
       }
       if (!fill())

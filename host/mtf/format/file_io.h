@@ -22,7 +22,8 @@ public:
   // Takes the descriptor (positioned at 0).
   void attach(int fd);
 
-  // False with errno on a write failure.
+  // False with errno on a write failure. A write of at least the buffer's
+  // size goes to the file at once, with what was buffered before it.
   bool write(const void* data, std::size_t size);
   bool flush();
   // Flushes and makes the data durable.
@@ -37,6 +38,8 @@ public:
 
 private:
   bool write_all(const char* p, std::size_t n);
+  // `head` then `p`, in as few system calls as the file takes.
+  bool write_all(const char* head, std::size_t head_size, const char* p, std::size_t n);
 
   int fd_;
   std::unique_ptr<char[]> buf_;
@@ -58,6 +61,12 @@ public:
 
   // Exactly `size` bytes; false at a short end (errno 0) or on an error.
   bool read(void* data, std::size_t size);
+  // The same, for a caller that reads the next `ahead` bytes in small
+  // pieces (a chunk's data, then the next chunk's header): a read of at
+  // least the buffer's size then fetches just those into the buffer with
+  // the same system call, where the next small read would fill the whole
+  // buffer and the next large one copy most of it out again.
+  bool read(void* data, std::size_t size, std::size_t ahead);
   bool seek(std::uint64_t offset);
   std::uint64_t offset() const { return offset_; }
   void close();

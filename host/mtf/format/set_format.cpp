@@ -1,6 +1,6 @@
 #include "host/mtf/format/set_format.h"
 
-#include <xxhash.h>
+#include "host/mtf/format/xxh3.h"
 
 namespace MTF {
 namespace format {

@@ -1,8 +1,8 @@
 #include "host/mtf/format/summary.h"
 
-#include <xxhash.h>
-
 #include <cstring>
+
+#include "host/mtf/format/xxh3.h"
 
 namespace MTF {
 namespace format {

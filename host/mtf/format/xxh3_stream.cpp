@@ -1,8 +1,8 @@
 #include "host/mtf/format/xxh3_stream.h"
 
-#include <xxhash.h>
-
 #include <new>
+
+#include "host/mtf/format/xxh3.h"
 
 namespace MTF {
 namespace format {

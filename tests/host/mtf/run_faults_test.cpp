@@ -284,21 +284,26 @@ TEST(Run_Faults, MissingSourceFailsTheRun)
 
 TEST(Run_Faults, FailedWriteClosesTheWriterAndFailsTheRestore)
 {
-  Set_Test_Env env;
-  make_files(env, 4, 3000);
-  ASSERT_TRUE(env.backup({env.src}).ok);
-  localfs::Restore_Faults rf;
-  rf.fail_write.insert(env.dst + env.src + "/f2");
-  auto* factory = new localfs::Local_Restore_Callback_Factory(rf);
-  auto stats = factory->stats();
-  test_support::Log_Capture log;
-  EXPECT_FALSE(env.restore(env.dst, factory, MTF::Event_Handler_var(new set_test::Recording_Handler),
-                           Restore_Options()));
-  EXPECT_TRUE(log.contains(LM_ERROR, "Failed to write '" + env.dst + env.src + "/f2'.")) << log.text();
-  EXPECT_GT(stats->opens.load(), 0);
-  EXPECT_EQ(stats->opens.load(), stats->closes.load());
-  // The part written is not left to pass for the file.
-  EXPECT_NE(::access((env.dst + env.src + "/f2").c_str(), F_OK), 0);
+  // Files of one chunk, read on the channel's thread, and of several,
+  // read ahead on another that the failure must stop.
+  for (std::size_t size : {std::size_t(3000), std::size_t(3 * 4096 + 5)}) {
+    SCOPED_TRACE(size);
+    Set_Test_Env env;
+    make_files(env, 4, size);
+    ASSERT_TRUE(env.backup({env.src}).ok);
+    localfs::Restore_Faults rf;
+    rf.fail_write.insert(env.dst + env.src + "/f2");
+    auto* factory = new localfs::Local_Restore_Callback_Factory(rf);
+    auto stats = factory->stats();
+    test_support::Log_Capture log;
+    EXPECT_FALSE(env.restore(env.dst, factory, MTF::Event_Handler_var(new set_test::Recording_Handler),
+                             Restore_Options()));
+    EXPECT_TRUE(log.contains(LM_ERROR, "Failed to write '" + env.dst + env.src + "/f2'.")) << log.text();
+    EXPECT_GT(stats->opens.load(), 0);
+    EXPECT_EQ(stats->opens.load(), stats->closes.load());
+    // The part written is not left to pass for the file.
+    EXPECT_NE(::access((env.dst + env.src + "/f2").c_str(), F_OK), 0);
+  }
 }
 
 TEST(Run_Faults, CancelingStopsBackupAndRestore)
