@@ -1,6 +1,7 @@
 #include "host/job/job.h"
 
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <ace/Guard_T.h>
@@ -154,6 +155,21 @@ void Job::set_job_thread()
   ACE_Guard<ACE_Thread_Mutex> guard(lock_);
   job_thread_ = ACE_OS::thr_self();
   job_thread_tid_ = static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+bool Job::wait_job_thread_gone(long max_ms) const
+{
+  pid_t const tid = job_thread_tid();
+  if (tid == 0)
+    return true;
+  std::string const task = "/proc/self/task/" + std::to_string(tid);
+  timespec const pause = {0, 5 * 1000 * 1000};
+  for (long waited = 0; access(task.c_str(), F_OK) == 0; waited += 5) {
+    if (waited >= max_ms)
+      return false;
+    nanosleep(&pause, nullptr);
+  }
+  return true;
 }
 
 int Job::state_i(Job_State state)

@@ -100,6 +100,10 @@ public:
   // (the destructors of its thread-local data) still runs, and would race
   // the process's exit handlers, which free some of the same data.
   pid_t job_thread_tid() const { return job_thread_tid_.load(); }
+  // Waits, at most about max_ms, until that thread has left /proc/self/task;
+  // at once when no thread was recorded. True when it is gone. For a program
+  // about to exit, and for tests, which end their process after the run.
+  bool wait_job_thread_gone(long max_ms) const;
 
   // Sets the activity record's state; 0.
   int state_i(Job_State state);

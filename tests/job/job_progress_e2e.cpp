@@ -56,6 +56,7 @@ protected:
     job->set_event_sink(events_);
     EXPECT_EQ(job->start(nullptr), 0);
     EXPECT_TRUE(job->wait_complete(20000));
+    EXPECT_TRUE(job->wait_job_thread_gone(10000));
     return job->activity().state.load();
   }
 

@@ -68,6 +68,7 @@ protected:
       return -1;
     EXPECT_EQ(job_->start(opts), 0);
     EXPECT_TRUE(job_->wait_complete(10000));
+    EXPECT_TRUE(job_->wait_job_thread_gone(10000));
     return job_->activity().state.load();
   }
 
@@ -116,6 +117,7 @@ TEST_F(Job_Templates, StopAndPauseDuringTheWorkEndAsCanceledAndPaused)
     ASSERT_TRUE(eventually([&job] { return job->activity().state.load() == JOB_STATE_RUNNING; }));
     EXPECT_EQ((job.get()->*c.control)(nullptr), 0);
     ASSERT_TRUE(job->wait_complete(10000));
+    EXPECT_TRUE(job->wait_job_thread_gone(10000));
     EXPECT_EQ(job->activity().state.load(), c.final_state) << c.outcome;
     EXPECT_EQ(events_->names(), (std::vector<std::string>{"start", c.outcome, "complete"}));
   }
@@ -310,6 +312,7 @@ TEST_F(Job_Templates, OtherControlOperationsBuildAnExecutorEach)
   // Abort with options cancels and flags the job thread.
   ASSERT_EQ(job->start(nullptr), 0);
   ASSERT_TRUE(job->wait_complete(10000));
+  EXPECT_TRUE(job->wait_job_thread_gone(10000));
   EXPECT_EQ(job->abort_i(nullptr), 0);
   EXPECT_EQ(job->activity().state.load(), JOB_STATE_CANCELING);
   // The rollback thread lets go of the job.

@@ -105,14 +105,8 @@ void wait_for_job_threads(const std::vector<Job_var>& jobs)
   for (const auto& job : jobs)
     for (int i = 0; i < 1000 && job->references() > 1; ++i)
       nanosleep(&pause, nullptr);
-  for (const auto& job : jobs) {
-    pid_t const tid = job->job_thread_tid();
-    if (tid == 0)
-      continue;
-    std::string const task = "/proc/self/task/" + std::to_string(tid);
-    for (int i = 0; i < 1000 && access(task.c_str(), F_OK) == 0; ++i)
-      nanosleep(&pause, nullptr);
-  }
+  for (const auto& job : jobs)
+    job->wait_job_thread_gone(5000);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(Backup_Metadata, DescribesTheRunAndReplacesKeysAlreadyThere)
   ASSERT_TRUE(job);
   ASSERT_EQ(job->start(nullptr), 0);
   ASSERT_TRUE(job->wait_complete(10000));
+  ASSERT_TRUE(job->wait_job_thread_gone(10000));
   job->activity().start_time = 86400 + 3600 + 60 + 1;
 
   Metadata_Executor executor(*job);
