@@ -18,6 +18,12 @@
 # the benchmark does not assume): the tree is warm from being written, ours
 # runs first and tar right after, both warm; the file system is synced
 # before each timed step, so no step pays for an earlier one's writeback.
+# Each restore (ours, the floor's, tar -xf) runs once untimed right before
+# its timed run, whose target it then removes: the timed run fills page
+# cache that was just freed. A VM that reports free memory to its host
+# (Linux page_reporting) hands back pages freed a few seconds earlier only
+# through the host, several times slower to fill; without this, whichever
+# restore followed a pause paid for it, ours and the floor's alike.
 # The backup-set writer syncs its files before it reports success, so the
 # tar archive is synced too ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
 # (a snapshot of the fake cluster is a full copy, unlike a real NameNode's).
@@ -147,6 +153,9 @@ floor_round() {
   if [ "$mode" != backup ]; then
     sync -f "$HP_CLUSTER"
     echo "    round $round: floor restore, $c thread(s)" >&2
+    run_floor restore "$c" "$dir" /floor >/dev/null || hp_die "the floor's restore failed"
+    rm -rf -- "$HP_CLUSTER/tree/floor" "$HP_CLUSTER/meta/floor" "$HP_CLUSTER/meta/:floor"
+    sync -f "$HP_CLUSTER"
     secs=$(timed run_floor restore "$c" "$dir" /floor) || hp_die "the floor's restore failed"
     keep "floor restore $c" "$secs"
     hp_compare_trees "/$t" "/floor/$t" >&2 || hp_die "the floor's restored tree differs from /$t"
@@ -169,9 +178,12 @@ bench_round() {
     keep "backup $c" "$RUN_S" "$RUN_RSS"
     keep "backup $c hwm" 0 "$RUN_HWM"
     [ "$mode" != backup ] || continue
+    hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
+    hp_new_activity "bench-r"
+    hp_run_agent hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply" >&2
+    rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
     sync -f "$HP_CLUSTER"
     hp_new_activity "bench-r"
-    hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
     echo "    round $round: restore, $c channel(s)" >&2
     run_timed hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply"
     keep "restore $c" "$RUN_S" "$RUN_RSS"
@@ -188,6 +200,10 @@ bench_round() {
   sync -f "$HP_CLUSTER"
   keep tar+sync "$(timed bash -c 'tar -cf "$1" -C "$2" "$3" && sync "$1"' _ "$tar_file" "$HP_CLUSTER/tree" "$t")"
   mkdir -p "$untar"
+  tar -xf "$tar_file" -C "$untar"
+  rm -rf -- "$untar"
+  mkdir -p "$untar"
+  sync -f "$HP_CLUSTER"
   keep untar "$(timed tar -xf "$tar_file" -C "$untar")"
   rm -rf -- "$tar_file" "$untar"
 }
