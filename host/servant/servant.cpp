@@ -214,8 +214,9 @@ JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
   if (!proc.start(servant_options()))
     return JSON_RPC_Object_var();
   pid_t const pid = proc.pid();
-  // The params are turned into log text only when the line is shown.
-  if (ACE_LOG_MSG->log_priority_enabled(LM_DEBUG))
+  // Params and results are turned into log text only when the line is shown.
+  bool const debug = ACE_LOG_MSG->log_priority_enabled(LM_DEBUG);
+  if (debug)
     ACE_DEBUG((LM_DEBUG, "Servant '%s' (pid %d) called with '%s': %s\n", name_.c_str(), static_cast<int>(pid),
                request->method.c_str(), log_text(request->params).c_str()));
 
@@ -248,7 +249,6 @@ JSON_RPC_Object_var Servant::call(JSON_RPC_Object_var request_var)
     return JSON_RPC_Object_var();
   }
   const json_spirit::Value* id = nullptr;
-  bool const debug = ACE_LOG_MSG->log_priority_enabled(LM_DEBUG);
   if (auto* response = json_rpc_cast<JSON_RPC_Response>(reply)) {
     id = &response->id;
     if (debug)
