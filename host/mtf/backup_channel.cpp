@@ -29,6 +29,10 @@ bool is_link_mode(std::uint64_t mode)
 
 // The walker holds one spool per channel: smaller buffers than the set's.
 const std::size_t SPOOL_BUFFER_SIZE = 64 * 1024;
+// How much of a data file may wait in the page cache before its writeback
+// starts: the disk writes while the channel reads on, and the sync at the
+// end waits for at most this much.
+const std::size_t DATA_WRITE_BEHIND = 8u << 20;
 
 std::string spool_name_of(const Backup_Plan& plan, std::uint32_t part)
 {
@@ -280,6 +284,7 @@ bool Backup_Channel::store()
   int cat_fd = data_fd < 0 ? -1 : dir_.create_file(cat_part_);
   int spool_fd = cat_fd < 0 ? -1 : dir_.open_file(spool_name_);
   data.attach(data_fd);
+  data.write_behind(DATA_WRITE_BEHIND);
   cat.attach(cat_fd);
   spool_file.attach(spool_fd);
   if (spool_fd < 0) {

@@ -1,5 +1,6 @@
 #include "host/mtf/format/file_io.h"
 
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@ namespace MTF {
 namespace format {
 
 Out_File::Out_File(std::size_t buffer_size)
-  : fd_(-1), buf_(new char[buffer_size]), size_(buffer_size), used_(0), offset_(0)
+  : fd_(-1), buf_(new char[buffer_size]), size_(buffer_size), used_(0), offset_(0),
+    write_behind_(0), writeback_from_(0)
 {
 }
 
@@ -27,6 +29,7 @@ void Out_File::attach(int fd)
   fd_ = fd;
   used_ = 0;
   offset_ = 0;
+  writeback_from_ = 0;
 }
 
 void Out_File::close()
@@ -67,6 +70,19 @@ bool Out_File::write_all(const char* head, std::size_t head_size, const char* p,
   return true;
 }
 
+void Out_File::start_writeback()
+{
+  if (write_behind_ == 0)
+    return;
+  std::uint64_t const end = offset_ - used_;
+  if (end < writeback_from_ + write_behind_)
+    return;
+  // Only a start: a failure here is one sync() reports in full.
+  (void)::sync_file_range(fd_, static_cast<off_t>(writeback_from_),
+                          static_cast<off_t>(end - writeback_from_), SYNC_FILE_RANGE_WRITE);
+  writeback_from_ = end;
+}
+
 bool Out_File::write(const void* data, std::size_t size)
 {
   const char* p = static_cast<const char*>(data);
@@ -83,6 +99,7 @@ bool Out_File::write(const void* data, std::size_t size)
     used_ += size;
   }
   offset_ += size;
+  start_writeback();
   return true;
 }
 
@@ -92,6 +109,8 @@ bool Out_File::flush()
     return true;
   bool ok = write_all(buf_.get(), used_);
   used_ = 0;
+  if (ok)
+    start_writeback();
   return ok;
 }
 
@@ -106,6 +125,8 @@ bool Out_File::truncate_to(std::uint64_t offset)
       ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
     return false;
   offset_ = offset;
+  if (writeback_from_ > offset)
+    writeback_from_ = offset;
   return true;
 }
 

@@ -21,6 +21,13 @@ public:
 
   // Takes the descriptor (positioned at 0).
   void attach(int fd);
+  // From here on, each `every` bytes that reach the file start their way
+  // to the disk at once (0: never, the default). A long file then goes out
+  // while the rest is still being written, and sync() waits only for the
+  // tail instead of for the whole file: nothing becomes durable any sooner
+  // than sync() says. Meant for files that are kept, not for scratch files
+  // deleted soon after.
+  void write_behind(std::size_t every) { write_behind_ = every; }
 
   // False with errno on a write failure. A write of at least the buffer's
   // size goes to the file at once, with what was buffered before it.
@@ -40,12 +47,17 @@ private:
   bool write_all(const char* p, std::size_t n);
   // `head` then `p`, in as few system calls as the file takes.
   bool write_all(const char* head, std::size_t head_size, const char* p, std::size_t n);
+  // Starts writeback of what reached the file since the last start, once
+  // that is at least write_behind_ bytes.
+  void start_writeback();
 
   int fd_;
   std::unique_ptr<char[]> buf_;
   std::size_t size_;
   std::size_t used_;
   std::uint64_t offset_;
+  std::size_t write_behind_;
+  std::uint64_t writeback_from_;  // where the file's unstarted bytes begin
 };
 
 class In_File {

@@ -1,12 +1,15 @@
 // The buffered set-file reader: whatever mix of small reads (through its
 // buffer), large reads (straight into the caller's memory) and seeks, every
-// byte read is the file's byte at that offset.
+// byte read is the file's byte at that offset. The writer: whatever mix of
+// small and large writes, truncations and overwrites, with writeback
+// started as it goes, the synced file holds exactly what was written.
 
 #include <fcntl.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,43 @@ TEST(Set_File_IO, ReadsAndSeeksAlwaysSeeTheFileBytes)
       EXPECT_EQ(got, want) << "case " << c << ", " << s.n << " bytes at " << at;
     }
   }
+}
+
+TEST(Set_File_IO, WritesTruncationsAndOverwritesLeaveTheWrittenBytes)
+{
+  test_support::Temp_Dir tmp;
+  std::string const path = tmp / "out";
+  std::string model;
+  std::uint64_t next = 0;
+  MTF::format::Out_File out(16);
+  out.attach(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  // Every few bytes start their writeback: the ranges must follow the
+  // writes through the buffer, the large writes and the truncations.
+  out.write_behind(24);
+  auto write = [&](std::size_t n) {
+    std::string piece;
+    for (std::size_t i = 0; i < n; ++i)
+      piece.push_back(byte_at(next++));
+    ASSERT_TRUE(out.write(piece.data(), piece.size()));
+    model += piece;
+  };
+  write(5);
+  write(40);  // past the buffer: straight to the file with what it held
+  write(11);
+  write(9);
+  ASSERT_TRUE(out.truncate_to(30));
+  model.resize(30);
+  write(70);
+  write(3);
+  ASSERT_TRUE(out.write_at(2, "XYZ", 3));
+  model.replace(2, 3, "XYZ");
+  write(17);
+  EXPECT_EQ(out.offset(), model.size());
+  ASSERT_TRUE(out.sync());
+  out.close();
+  std::ifstream in(path, std::ios::binary);
+  std::string const got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, model);
 }
 
 }  // namespace
