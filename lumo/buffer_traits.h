@@ -27,6 +27,21 @@ struct malloc_buffer {
     return true;
   }
 
+  // Makes the block `size` bytes (above 0), keeping the bytes it holds up
+  // to that size. Growing a large block this way moves neither the bytes
+  // nor the pages already touched, where a fresh block and a copy would
+  // take and fill new memory for all of them. False, with the block as it
+  // was, when the memory cannot be had.
+  bool resize(std::size_t size)
+  {
+    void* p = std::realloc(p_, size);
+    if (p == nullptr)
+      return false;
+    p_ = static_cast<char*>(p);
+    size_ = size;
+    return true;
+  }
+
   // Takes over `other`'s block, releasing its own.
   void swap(malloc_buffer& other) noexcept
   {

@@ -36,24 +36,13 @@ void Circular_Buffer::drop_all(std::uint64_t end)
 }
 
 // Makes room for `need` bytes in all, up to the capacity, keeping the held
-// bytes (moved to the front of the new block).
+// bytes where they are: below the capacity nothing has been dropped yet, so
+// they start at the block's front and do not wrap.
 bool Circular_Buffer::reserve(std::size_t need)
 {
   if (need <= buf_.size_ || buf_.size_ >= capacity_)
     return true;
-  std::size_t const grown = std::max({need, buf_.size_ * 2, MIN_ALLOCATION});
-  malloc_buffer bigger;
-  if (!bigger.allocate(std::min(grown, capacity_)))
-    return false;
-  std::size_t const held = size();
-  if (held > 0) {
-    std::size_t const first = std::min(held, buf_.size_ - head_);
-    std::memcpy(bigger.p_, buf_.p_ + head_, first);
-    std::memcpy(bigger.p_ + first, buf_.p_, held - first);
-  }
-  buf_.swap(bigger);
-  head_ = 0;
-  return true;
+  return buf_.resize(std::min(std::max({need, buf_.size_ * 2, MIN_ALLOCATION}), capacity_));
 }
 
 bool Circular_Buffer::write(const void* data, std::size_t len)

@@ -67,6 +67,29 @@ TEST(Circular_Buffer, AWriteLongerThanTheCapacityKeepsItsTail)
   EXPECT_LE(b.allocated(), 64u);
 }
 
+TEST(Circular_Buffer, GrowingToTheCapacityKeepsEveryHeldByte)
+{
+  // Pieces that are no divisor of the block sizes: the block grows from its
+  // least size to the capacity with bytes held, then wraps.
+  std::size_t const capacity = 600 * 1000;
+  Circular_Buffer b(capacity, 0);
+  std::string const all = bytes(2 * capacity, 'a');
+  std::size_t const piece = 45 * 1000;
+  std::size_t last_allocated = 0;
+  int growths = 0;
+  for (std::size_t at = 0; at < all.size(); at += piece) {
+    ASSERT_TRUE(b.write(all.data() + at, std::min(piece, all.size() - at)));
+    if (b.allocated() != last_allocated)
+      ++growths;
+    last_allocated = b.allocated();
+    std::int64_t tail = 1;
+    ASSERT_EQ(read_from(b, b.start(), tail), all.substr(b.start(), b.size())) << "after " << at;
+  }
+  EXPECT_GE(growths, 3);
+  EXPECT_EQ(b.allocated(), capacity);
+  EXPECT_EQ(b.start(), all.size() - capacity);
+}
+
 TEST(Circular_Buffer, ResetAndCapacity)
 {
   Circular_Buffer b(1 << 20, 0);
