@@ -108,15 +108,17 @@ per_s() { awk -v n="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.0f", n / s; else 
 
 timed() {
   local t0 t1
-  t0=$(date +%s.%N)
+  t0=$EPOCHREALTIME
   "$@" || return
-  t1=$(date +%s.%N)
+  t1=$EPOCHREALTIME
+  t0=${t0/,/.} t1=${t1/,/.}
   awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}'
 }
 
-# The floor program on the active NameNode, its output dropped.
+# The floor program on the active NameNode, its output dropped. It runs
+# under /usr/bin/time as ours does, so both pay for the same programs.
 run_floor() {
-  "$HP_BUILD/bench/hdfs_floor" "$1" --host "$HP_NN_HOST" --port "$HP_NN_PORT" --user hdfs \
+  /usr/bin/time -f %M -o "$HP_WORK/floor.maxrss" "$HP_BUILD/bench/hdfs_floor" "$1" --host "$HP_NN_HOST" --port "$HP_NN_PORT" --user hdfs \
     --threads "$2" "$3" "$4" >/dev/null
 }
 

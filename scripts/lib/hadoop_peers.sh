@@ -225,15 +225,18 @@ hp_run_agent_command() {
   shift 4
   local err=$HP_WORK/agent.err ends=$HP_WORK/agent.end last="" p="" kb t0 rc i
   rm -f -- "$ends"
-  t0=$(date +%s.%N)
-  # The subshell notes the exit status and the time the agent ended, so the
-  # time measured does not depend on when the poll below notices it.
+  # The subshell notes the exit status and the times the agent started and
+  # ended, so the time measured does not depend on when the poll below
+  # notices the end. The times are bash's own clock (EPOCHREALTIME, whose
+  # point a locale may write as a comma): a $(date) costs a fork and an
+  # exec, which would be charged to the agent.
   (
+    t0=${EPOCHREALTIME/,/.}
     "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" "$@" >"$out" 2>"$err" &
     echo "$!" >"$ends.pid"
     rc=0
     wait "$!" || rc=$?
-    echo "$rc $(date +%s.%N)" >"$ends.tmp" && mv "$ends.tmp" "$ends"
+    echo "$rc $t0 ${EPOCHREALTIME/,/.}" >"$ends.tmp" && mv "$ends.tmp" "$ends"
   ) &
   HP_RUNNER_PID=$!
   for ((i = 0; i < 500; i++)); do
@@ -259,7 +262,7 @@ hp_run_agent_command() {
     [ -z "$p" ] || [ "$p" = "$last" ] || printf '  %s: %3s %%\n' "$label" "$p"
   fi
   [ -e "$ends" ] || hp_die "$what: the runner ended without a status"
-  read -r rc HP_SECONDS <"$ends"
+  read -r rc t0 HP_SECONDS <"$ends"
   HP_SECONDS=$(awk -v a="$t0" -v b="$HP_SECONDS" 'BEGIN {printf "%.3f", b - a}')
   if [ "$rc" -ne 0 ]; then
     echo "$what failed (exit $rc):" >&2
