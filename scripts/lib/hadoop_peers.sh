@@ -140,7 +140,8 @@ hp_cleanup() {
   if [ -n "${HP_AGENT_PID:-}" ]; then
     # The servant does not outlive a killed agent by itself: stop it too.
     local c
-    for c in "$HP_AGENT_PID" $(hp_descendants "$HP_AGENT_PID"); do kill -TERM "$c" 2>/dev/null; done
+    hp_tree_of "$HP_AGENT_PID"
+    for c in "$HP_AGENT_PID" "${HP_TREE[@]}"; do kill -TERM "$c" 2>/dev/null; done
     wait "${HP_RUNNER_PID:-}" 2>/dev/null
   fi
   local hook
@@ -187,23 +188,47 @@ hp_new_activity() {
   "$HP_BUILD/testing/activity/activity_tool" create "$1"
 }
 
-# PID's descendants, children before their own children.
-hp_descendants() {
-  local c
-  for c in $(pgrep -P "$1" || true); do
-    echo "$c"
-    hp_descendants "$c"
+# HP_TREE: PID's descendants, children before their own children. Read
+# from /proc with builtins only: the poll that uses it runs beside a timed
+# agent, and a fork of this shell, or a pgrep, would slow that agent down.
+hp_tree_of() {
+  HP_TREE=()
+  hp_tree_add "$1"
+}
+
+hp_tree_add() {
+  local t c kids
+  for t in /proc/"$1"/task/*/children; do
+    kids=()
+    { read -r -a kids <"$t"; } 2>/dev/null || true
+    for c in "${kids[@]}"; do
+      HP_TREE+=("$c")
+      hp_tree_add "$c"
+    done
   done
 }
 
-# The largest peak RSS (VmHWM, KiB) among PID and its descendants.
+# HP_HWM: the largest peak RSS (VmHWM, KiB) among PID's descendants, with
+# builtins only, as hp_tree_of.
 hp_tree_hwm() {
-  local kb=0 c v
-  for c in "$1" $(hp_descendants "$1"); do
-    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$c/status" 2>/dev/null || true)
-    [ -z "$v" ] || [ "$v" -le "$kb" ] || kb=$v
+  local c key v rest
+  HP_HWM=0
+  hp_tree_of "$1"
+  for c in "${HP_TREE[@]}"; do
+    key="" v=0
+    { while read -r key v rest; do [ "$key" != VmHWM: ] || break; done <"/proc/$c/status"; } 2>/dev/null || true
+    [ "$key" != VmHWM: ] || [ "$v" -le "$HP_HWM" ] || HP_HWM=$v
   done
-  echo "$kb"
+}
+
+# Waits SECONDS without a fork: a read that times out on a FIFO nobody
+# writes to (opened once per work directory).
+hp_pause() {
+  if [ -z "${HP_PAUSE_FD:-}" ]; then
+    mkfifo "$HP_WORK/pause.fifo"
+    exec {HP_PAUSE_FD}<>"$HP_WORK/pause.fifo"
+  fi
+  read -r -t "$1" -u "$HP_PAUSE_FD" _ || true
 }
 
 hp_run_agent() {
@@ -223,37 +248,33 @@ hp_run_agent_job() {
 hp_run_agent_command() {
   local what=$1 label=$2 def=$3 out=$4 quiet=${HP_QUIET_PROGRESS:-0} poll=${HP_POLL_SECONDS:-0.5}
   shift 4
-  local err=$HP_WORK/agent.err ends=$HP_WORK/agent.end last="" p="" kb t0 rc i
+  local err=$HP_WORK/agent.err ends=$HP_WORK/agent.end last="" p="" t0 rc
   rm -f -- "$ends"
   # The subshell notes the exit status and the times the agent started and
   # ended, so the time measured does not depend on when the poll below
-  # notices the end. The times are bash's own clock (EPOCHREALTIME, whose
-  # point a locale may write as a comma): a $(date) costs a fork and an
-  # exec, which would be charged to the agent.
+  # notices the end. It runs the agent in the foreground, as a timed
+  # command runs: one fork and exec, nothing the agent alone pays for. The
+  # times are bash's own clock (EPOCHREALTIME, whose point a locale may
+  # write as a comma) for the same reason: a $(date) forks and execs.
   (
     t0=${EPOCHREALTIME/,/.}
-    "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" "$@" >"$out" 2>"$err" &
-    echo "$!" >"$ends.pid"
     rc=0
-    wait "$!" || rc=$?
+    "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" "$@" >"$out" 2>"$err" || rc=$?
     echo "$rc $t0 ${EPOCHREALTIME/,/.}" >"$ends.tmp" && mv "$ends.tmp" "$ends"
   ) &
   HP_RUNNER_PID=$!
-  for ((i = 0; i < 500; i++)); do
-    [ -s "$ends.pid" ] && break
-    sleep 0.01
-  done
-  HP_AGENT_PID=$(cat "$ends.pid" 2>/dev/null || true)
+  # The agent and whatever it starts are the runner's descendants.
+  HP_AGENT_PID=$HP_RUNNER_PID
   HP_PEAK_RSS_KB=0
   while [ ! -e "$ends" ] && kill -0 "$HP_RUNNER_PID" 2>/dev/null; do
-    kb=$(hp_tree_hwm "${HP_AGENT_PID:-$HP_RUNNER_PID}")
-    [ "$kb" -le "$HP_PEAK_RSS_KB" ] || HP_PEAK_RSS_KB=$kb
+    hp_tree_hwm "$HP_RUNNER_PID"
+    [ "$HP_HWM" -le "$HP_PEAK_RSS_KB" ] || HP_PEAK_RSS_KB=$HP_HWM
     [ "$quiet" = 1 ] || p=$("$HP_BUILD/testing/activity/activity_tool" progress "$def" 2>/dev/null || true)
     if [ -n "$p" ] && [ "$p" != "$last" ]; then
       printf '  %s: %3s %%\n' "$label" "$p"
       last=$p
     fi
-    sleep "$poll"
+    hp_pause "$poll"
   done
   wait "$HP_RUNNER_PID" || true
   HP_RUNNER_PID= HP_AGENT_PID=
