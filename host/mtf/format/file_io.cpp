@@ -92,14 +92,15 @@ bool Out_File::write(const void* data, std::size_t size)
     used_ = 0;
     if (!ok)
       return false;
+    offset_ += size;
+    start_writeback();
   } else {
     if (used_ + size > size_ && !flush())
       return false;
     std::memcpy(buf_.get() + used_, p, size);
     used_ += size;
+    offset_ += size;
   }
-  offset_ += size;
-  start_writeback();
   return true;
 }
 

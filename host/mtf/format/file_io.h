@@ -28,6 +28,9 @@ public:
   // than sync() says. Meant for files that are kept, not for scratch files
   // deleted soon after.
   void write_behind(std::size_t every) { write_behind_ = every; }
+  // The file offset from which no writeback has been started yet (for
+  // checks).
+  std::uint64_t writeback_started() const { return writeback_from_; }
 
   // False with errno on a write failure. A write of at least the buffer's
   // size goes to the file at once, with what was buffered before it.

@@ -87,16 +87,22 @@ TEST(Set_File_IO, WritesTruncationsAndOverwritesLeaveTheWrittenBytes)
     model += piece;
   };
   write(5);
+  EXPECT_EQ(out.writeback_started(), 0u);  // nothing has reached the file
   write(40);  // past the buffer: straight to the file with what it held
+  EXPECT_EQ(out.writeback_started(), 45u);
   write(11);
-  write(9);
+  write(9);  // the buffer's 11 bytes go: 56 reached, fewer than 24 new
+  EXPECT_EQ(out.writeback_started(), 45u);
   ASSERT_TRUE(out.truncate_to(30));
   model.resize(30);
+  EXPECT_EQ(out.writeback_started(), 30u);
   write(70);
+  EXPECT_EQ(out.writeback_started(), 100u);
   write(3);
   ASSERT_TRUE(out.write_at(2, "XYZ", 3));
   model.replace(2, 3, "XYZ");
-  write(17);
+  write(17);  // 120 reached, fewer than 24 new
+  EXPECT_EQ(out.writeback_started(), 100u);
   EXPECT_EQ(out.offset(), model.size());
   ASSERT_TRUE(out.sync());
   out.close();
