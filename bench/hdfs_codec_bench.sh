@@ -66,7 +66,7 @@ for codec in ${codecs//,/ }; do
     hp_run_agent hadoop.restore "$HP_WORK/r.json" codec-r "$HP_WORK/r.reply" >&2 || hp_die "the $codec restore failed"
     HP_AGENT_PREFIX=()
     hp_compare_trees /zeros /restored/zeros >/dev/null || hp_die "the $codec restore differs from /zeros"
-    rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
+    hp_remove_tree restored
     read -r user sys rss_kb < <(tail -n 1 "$HP_WORK/usage")
     if [ -z "$best" ] || awk -v a="$HP_SECONDS" -v b="$best" 'BEGIN {exit !(a < b)}'; then
       best=$HP_SECONDS best_user=$user best_sys=$sys best_rss=$((rss_kb / 1024))

@@ -108,10 +108,9 @@ per_s() { awk -v n="$1" -v s="$2" 'BEGIN {if (s > 0) printf "%.0f", n / s; else 
 
 timed() {
   local t0 t1
-  t0=$EPOCHREALTIME
+  hp_now t0
   "$@" || return
-  t1=$EPOCHREALTIME
-  t0=${t0/,/.} t1=${t1/,/.}
+  hp_now t1
   awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}'
 }
 
@@ -156,12 +155,12 @@ floor_round() {
     sync -f "$HP_CLUSTER"
     echo "    round $round: floor restore, $c thread(s)" >&2
     run_floor restore "$c" "$dir" /floor >/dev/null || hp_die "the floor's restore failed"
-    rm -rf -- "$HP_CLUSTER/tree/floor" "$HP_CLUSTER/meta/floor" "$HP_CLUSTER/meta/:floor"
+    hp_remove_tree floor
     sync -f "$HP_CLUSTER"
     secs=$(timed run_floor restore "$c" "$dir" /floor) || hp_die "the floor's restore failed"
     keep "floor restore $c" "$secs"
     hp_compare_trees "/$t" "/floor/$t" >&2 || hp_die "the floor's restored tree differs from /$t"
-    rm -rf -- "$HP_CLUSTER/tree/floor" "$HP_CLUSTER/meta/floor" "$HP_CLUSTER/meta/:floor"
+    hp_remove_tree floor
   fi
   rm -rf -- "$dir"
 }
@@ -183,7 +182,7 @@ bench_round() {
     hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
     hp_new_activity "bench-r"
     hp_run_agent hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply" >&2
-    rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
+    hp_remove_tree restored
     sync -f "$HP_CLUSTER"
     hp_new_activity "bench-r"
     echo "    round $round: restore, $c channel(s)" >&2
@@ -191,7 +190,7 @@ bench_round() {
     keep "restore $c" "$RUN_S" "$RUN_RSS"
     keep "restore $c hwm" 0 "$RUN_HWM"
     hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
-    rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
+    hp_remove_tree restored
   done
   for c in ${channel_list//,/ }; do floor_round "$t" "$c" "$round"; done
   rm -rf -- "${HP_POOL:?}"/*
@@ -251,7 +250,7 @@ bench_tree() {
       done
     fi
   done
-  rm -rf -- "$HP_CLUSTER/tree/$t" "$HP_CLUSTER/meta/$t" "$HP_CLUSTER/meta/:$t"
+  hp_remove_tree "$t"
 }
 
 check_disk

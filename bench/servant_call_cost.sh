@@ -62,7 +62,7 @@ esac
 # One call of the agent with PREFIX... before it; its reply is dropped.
 # The restore's target goes before each call, so every call restores anew.
 call_once() {
-  rm -rf -- "$HP_CLUSTER/tree/restored" "$HP_CLUSTER/meta/restored" "$HP_CLUSTER/meta/:restored"
+  hp_remove_tree restored
   [ "$call" != restore ] || hp_new_activity cost-r
   "$@" "$HP_BUILD/agent" servant "$method" "$params" >"$HP_WORK/reply" 2>"$HP_WORK/agent.err" || true
   grep -q '"code"\|"result"\|"restored\|{' "$HP_WORK/reply" || { cat "$HP_WORK/agent.err" >&2; hp_die "no reply"; }

@@ -8,6 +8,9 @@
 #                                    cleanup on EXIT
 #   hp_fill_tree PROFILE HDFS_PATH [ARGS...]   testing/fakehdfs/tools/sample_tree.py
 #   hp_compare_trees SRC DST [snapshot]   testing/fakehdfs/tools/compare_trees.py
+#   hp_remove_tree NAME              a top-level entry of the fake cluster,
+#                                    straight from its directories
+#   hp_now VAR                       the time (seconds) into VAR, no fork
 #   hp_backup_params FILE DEF ENTRY CHANNELS COMPRESSION SNAPSHOT(true|false)
 #   hp_restore_params FILE DEF TARGET CHANNELS
 #   hp_new_activity DEF              fresh activity record
@@ -164,6 +167,20 @@ hp_compare_trees() {
   "$HP_PY" "$HP_SOURCE/testing/fakehdfs/tools/compare_trees.py" "${opts[@]}" "$HP_CLUSTER" "$1" "$2"
 }
 
+# The fake cluster's entry /NAME goes straight from its directories: its
+# data, its metadata and its own attribute file. Clears a restore's target
+# between runs without a call through the library.
+hp_remove_tree() {
+  rm -rf -- "$HP_CLUSTER/tree/$1" "$HP_CLUSTER/meta/$1" "$HP_CLUSTER/meta/:$1"
+}
+
+# VAR gets the seconds since the epoch, to the microsecond, from bash's own
+# clock (EPOCHREALTIME, whose point a locale may write as a comma): timing
+# with $(date) would charge a fork and an exec to what is timed.
+hp_now() {
+  printf -v "$1" '%s' "${EPOCHREALTIME/,/.}"
+}
+
 hp_job_setup() {
   HP_SETTINGS=$HP_WORK/host-settings.json
   "$HP_PY" "$HP_LIB_DIR/servant_params.py" job-setup "$HP_BACKUPD_JSON" "$HP_PEERS_JSON" "$HP_SETTINGS" \
@@ -253,14 +270,13 @@ hp_run_agent_command() {
   # The subshell notes the exit status and the times the agent started and
   # ended, so the time measured does not depend on when the poll below
   # notices the end. It runs the agent in the foreground, as a timed
-  # command runs: one fork and exec, nothing the agent alone pays for. The
-  # times are bash's own clock (EPOCHREALTIME, whose point a locale may
-  # write as a comma) for the same reason: a $(date) forks and execs.
+  # command runs: one fork and exec, nothing the agent alone pays for.
   (
-    t0=${EPOCHREALTIME/,/.}
+    hp_now t0
     rc=0
     "${HP_AGENT_PREFIX[@]}" "$HP_BUILD/agent" "$@" >"$out" 2>"$err" || rc=$?
-    echo "$rc $t0 ${EPOCHREALTIME/,/.}" >"$ends.tmp" && mv "$ends.tmp" "$ends"
+    hp_now t1
+    echo "$rc $t0 $t1" >"$ends.tmp" && mv "$ends.tmp" "$ends"
   ) &
   HP_RUNNER_PID=$!
   # The agent and whatever it starts are the runner's descendants.
