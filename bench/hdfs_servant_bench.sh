@@ -15,15 +15,18 @@
 # is shared, and the best round is the one least disturbed.
 #
 # Conditions: nothing is dropped from the page cache (that needs privileges
-# the benchmark does not assume): the tree is warm from being written, ours
-# runs first and tar right after, both warm; the file system is synced
-# before each timed step, so no step pays for an earlier one's writeback.
-# Each restore (ours, the floor's, tar -xf) runs once untimed right before
-# its timed run, whose target it then removes: the timed run fills page
-# cache that was just freed. A VM that reports free memory to its host
-# (Linux page_reporting) hands back pages freed a few seconds earlier only
-# through the host, several times slower to fill; without this, whichever
-# restore followed a pause paid for it, ours and the floor's alike.
+# the benchmark does not assume): the tree is warm from being written; ours
+# and the floor run each step back to back, each first in every other
+# round (a step right after large deletions runs slower), and tar after
+# them, all warm; the file system is synced before each timed step, so no
+# step pays for an earlier one's writeback.
+# Each backup and restore (ours, the floor's) and tar -xf runs once untimed
+# right before its timed run, whose output it then removes: the timed run
+# fills page cache that was just freed. A VM that reports free memory to
+# its host (Linux page_reporting) hands back pages freed a few seconds
+# earlier only through the host, several times slower to fill; without
+# this, whichever step followed a pause paid for it, ours and the floor's
+# alike.
 # The backup-set writer syncs its files before it reports success, so the
 # tar archive is synced too ("tar+sync"); raw tar is shown beside it. Compression none, no snapshot
 # (a snapshot of the fake cluster is a full copy, unlike a real NameNode's).
@@ -141,59 +144,94 @@ keep() {
   [ "${rss[$key]}" -ge "$mem" ] || rss[$key]=$mem
 }
 
-# The floor with C threads over tree T: its backup into local files, then
-# its restore of them to /floor, each after a sync.
-floor_round() {
+# Ours with C channels over tree T: its backup into the pool.
+ours_backup() {
+  local t=$1 c=$2 round=$3
+  rm -rf -- "${HP_POOL:?}"/*
+  sync -f "$HP_CLUSTER"
+  hp_new_activity "bench-b"
+  hp_backup_params "$HP_WORK/b.json" bench-b "/$t" "$c" none false
+  hp_run_agent hadoop.backup "$HP_WORK/b.json" bench-b "$HP_WORK/b.reply" >&2
+  rm -rf -- "${HP_POOL:?}"/*
+  sync -f "$HP_CLUSTER"
+  hp_new_activity "bench-b"
+  echo "    round $round: backup, $c channel(s)" >&2
+  run_timed hadoop.backup "$HP_WORK/b.json" bench-b "$HP_WORK/b.reply"
+  keep "backup $c" "$RUN_S" "$RUN_RSS"
+  keep "backup $c hwm" 0 "$RUN_HWM"
+}
+
+# Ours restoring the pool's set with C channels to /restored.
+ours_restore() {
+  local t=$1 c=$2 round=$3
+  hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
+  hp_new_activity "bench-r"
+  hp_run_agent hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply" >&2
+  hp_remove_tree restored
+  sync -f "$HP_CLUSTER"
+  hp_new_activity "bench-r"
+  echo "    round $round: restore, $c channel(s)" >&2
+  run_timed hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply"
+  keep "restore $c" "$RUN_S" "$RUN_RSS"
+  keep "restore $c hwm" 0 "$RUN_HWM"
+  hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
+  hp_remove_tree restored
+}
+
+# The floor with C threads over tree T: its backup into local files.
+floor_backup() {
   local t=$1 c=$2 round=$3 dir=$HP_WORK/floor secs
+  rm -rf -- "$dir"
+  mkdir -p "$dir"
+  sync -f "$HP_CLUSTER"
+  run_floor backup "$c" "/$t" "$dir" || hp_die "the floor's backup failed"
   rm -rf -- "$dir"
   mkdir -p "$dir"
   sync -f "$HP_CLUSTER"
   echo "    round $round: floor backup, $c thread(s)" >&2
   secs=$(timed run_floor backup "$c" "/$t" "$dir") || hp_die "the floor's backup failed"
   keep "floor backup $c" "$secs"
-  if [ "$mode" != backup ]; then
-    sync -f "$HP_CLUSTER"
-    echo "    round $round: floor restore, $c thread(s)" >&2
-    run_floor restore "$c" "$dir" /floor >/dev/null || hp_die "the floor's restore failed"
-    hp_remove_tree floor
-    sync -f "$HP_CLUSTER"
-    secs=$(timed run_floor restore "$c" "$dir" /floor) || hp_die "the floor's restore failed"
-    keep "floor restore $c" "$secs"
-    hp_compare_trees "/$t" "/floor/$t" >&2 || hp_die "the floor's restored tree differs from /$t"
-    hp_remove_tree floor
-  fi
-  rm -rf -- "$dir"
 }
 
-# One round over tree T: ours with each channel count and the floor with
-# as many threads, then tar, then tar's extraction, each after a sync.
+# The floor restoring its local files with C threads to /floor.
+floor_restore() {
+  local t=$1 c=$2 round=$3 dir=$HP_WORK/floor secs
+  sync -f "$HP_CLUSTER"
+  echo "    round $round: floor restore, $c thread(s)" >&2
+  run_floor restore "$c" "$dir" /floor >/dev/null || hp_die "the floor's restore failed"
+  hp_remove_tree floor
+  sync -f "$HP_CLUSTER"
+  secs=$(timed run_floor restore "$c" "$dir" /floor) || hp_die "the floor's restore failed"
+  keep "floor restore $c" "$secs"
+  hp_compare_trees "/$t" "/floor/$t" >&2 || hp_die "the floor's restored tree differs from /$t"
+  hp_remove_tree floor
+}
+
+# Runs step S (backup or restore) of ours and of the floor back to back,
+# ours first in odd rounds and the floor first in even ones: a step that
+# follows large deletions (the previous round's, or tar's) runs slower on
+# this kind of disk, and each side gets its turn at that.
+pair() {
+  local s=$1 t=$2 c=$3 round=$4
+  if ((round % 2)); then
+    "ours_$s" "$t" "$c" "$round"
+    "floor_$s" "$t" "$c" "$round"
+  else
+    "floor_$s" "$t" "$c" "$round"
+    "ours_$s" "$t" "$c" "$round"
+  fi
+}
+
+# One round over tree T: for each channel count, ours' backup beside the
+# floor's with as many threads, then both restores; then tar and tar's
+# extraction, each after a sync.
 bench_round() {
   local t=$1 round=$2 c tar_file=$HP_WORK/$1.tar untar=$HP_WORK/untar
   for c in ${channel_list//,/ }; do
-    rm -rf -- "${HP_POOL:?}"/*
-    sync -f "$HP_CLUSTER"
-    hp_new_activity "bench-b"
-    hp_backup_params "$HP_WORK/b.json" bench-b "/$t" "$c" none false
-    echo "    round $round: backup, $c channel(s)" >&2
-    run_timed hadoop.backup "$HP_WORK/b.json" bench-b "$HP_WORK/b.reply"
-    keep "backup $c" "$RUN_S" "$RUN_RSS"
-    keep "backup $c hwm" 0 "$RUN_HWM"
-    [ "$mode" != backup ] || continue
-    hp_restore_params "$HP_WORK/r.json" bench-r /restored "$c"
-    hp_new_activity "bench-r"
-    hp_run_agent hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply" >&2
-    hp_remove_tree restored
-    sync -f "$HP_CLUSTER"
-    hp_new_activity "bench-r"
-    echo "    round $round: restore, $c channel(s)" >&2
-    run_timed hadoop.restore "$HP_WORK/r.json" bench-r "$HP_WORK/r.reply"
-    keep "restore $c" "$RUN_S" "$RUN_RSS"
-    keep "restore $c hwm" 0 "$RUN_HWM"
-    hp_compare_trees "/$t" "/restored/$t" >/dev/null || hp_die "restored tree differs from /$t"
-    hp_remove_tree restored
+    pair backup "$t" "$c" "$round"
+    [ "$mode" = backup ] || pair restore "$t" "$c" "$round"
+    rm -rf -- "${HP_POOL:?}"/* "$HP_WORK/floor"
   done
-  for c in ${channel_list//,/ }; do floor_round "$t" "$c" "$round"; done
-  rm -rf -- "${HP_POOL:?}"/*
   echo "    round $round: tar -cf, tar -xf" >&2
   sync -f "$HP_CLUSTER"
   keep tar "$(timed tar -cf "$tar_file" -C "$HP_CLUSTER/tree" "$t")"
