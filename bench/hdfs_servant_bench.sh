@@ -88,8 +88,9 @@ tree_shape() {
   esac
 }
 
-# Needs the tree, one backup set, a tar archive and, for restores, the
-# restored tree and tar's extraction, plus a tenth for file system overhead.
+# Needs the tree and ours' and the floor's sets side by side (or the tar
+# archive), for restores a restored tree beside them (or tar's extraction),
+# with room to spare, plus a tenth for file system overhead.
 check_disk() {
   local need=0 t count size dirs copies=3
   [ "$mode" = backup ] || copies=5
