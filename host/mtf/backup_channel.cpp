@@ -31,7 +31,7 @@ bool is_link_mode(std::uint64_t mode)
 const std::size_t SPOOL_BUFFER_SIZE = 64 * 1024;
 // How much of a data file may wait in the page cache before its writeback
 // starts: the disk writes while the channel reads on, and the sync at the
-// end waits for at most this much.
+// end waits only for what the disk has not caught up with.
 const std::size_t DATA_WRITE_BEHIND = 8u << 20;
 
 std::string spool_name_of(const Backup_Plan& plan, std::uint32_t part)
