@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/krb5/krb5_env.h"
 #include "host/krb5/krb5_library.h"
 #include "host/util/secure_memset.h"
 
@@ -120,6 +121,9 @@ KRB5_GSS_Initiator::KRB5_GSS_Initiator(const KRB5_Options& options, std::string 
 
 KRB5_GSS_Initiator::~KRB5_GSS_Initiator()
 {
+  // Releasing the handles reads the environment too, and the owner's pin on
+  // it is usually gone by now.
+  std::lock_guard<std::recursive_mutex> lock(krb5_env_mutex());
   release_context();
   release_cred();
   if (target_name_ != GSS_C_NO_NAME) {

@@ -5,7 +5,8 @@
 // with credentials taken from an explicit store: the options' client keytab
 // and credential cache, not the process's defaults. With neither set, the
 // library's defaults apply (KRB5CCNAME, KRB5_CLIENT_KTNAME). Which krb5.conf
-// is read is the KRB5_CONFIG of the moment the calls are made.
+// is read is the KRB5_CONFIG of the moment the calls are made: callers hold
+// krb5_env_mutex() around the calls; the destructor takes it itself.
 //
 // Who is who:
 // - NT_HOSTBASED_SERVICE: `name` is the acceptor, "service@host"; the client
