@@ -140,12 +140,13 @@ hp_stop_peers() {
 hp_cleanup() {
   local rc=$?
   set +e
-  if [ -n "${HP_AGENT_PID:-}" ]; then
-    # The servant does not outlive a killed agent by itself: stop it too.
+  if [ -n "${HP_RUNNER_PID:-}" ]; then
+    # The servant does not outlive a killed agent by itself: stop the
+    # runner's whole tree.
     local c
-    hp_tree_of "$HP_AGENT_PID"
-    for c in "$HP_AGENT_PID" "${HP_TREE[@]}"; do kill -TERM "$c" 2>/dev/null; done
-    wait "${HP_RUNNER_PID:-}" 2>/dev/null
+    hp_tree_of "$HP_RUNNER_PID"
+    for c in "$HP_RUNNER_PID" "${HP_TREE[@]}"; do kill -TERM "$c" 2>/dev/null; done
+    wait "$HP_RUNNER_PID" 2>/dev/null
   fi
   local hook
   for hook in "${HP_CLEANUP_HOOKS[@]}"; do "$hook"; done
@@ -278,9 +279,8 @@ hp_run_agent_command() {
     hp_now t1
     echo "$rc $t0 $t1" >"$ends.tmp" && mv "$ends.tmp" "$ends"
   ) &
-  HP_RUNNER_PID=$!
   # The agent and whatever it starts are the runner's descendants.
-  HP_AGENT_PID=$HP_RUNNER_PID
+  HP_RUNNER_PID=$!
   HP_PEAK_RSS_KB=0
   while [ ! -e "$ends" ] && kill -0 "$HP_RUNNER_PID" 2>/dev/null; do
     hp_tree_hwm "$HP_RUNNER_PID"
@@ -293,7 +293,7 @@ hp_run_agent_command() {
     hp_pause "$poll"
   done
   wait "$HP_RUNNER_PID" || true
-  HP_RUNNER_PID= HP_AGENT_PID=
+  HP_RUNNER_PID=
   if [ "$quiet" != 1 ]; then
     p=$("$HP_BUILD/testing/activity/activity_tool" progress "$def" 2>/dev/null || true)
     [ -z "$p" ] || [ "$p" = "$last" ] || printf '  %s: %3s %%\n' "$label" "$p"

@@ -25,8 +25,8 @@ public:
   // to the disk at once (0: never, the default). A long file then goes out
   // while the rest is still being written, and sync() waits only for what
   // the disk has not caught up with instead of for the whole file: nothing
-  // becomes durable any sooner than sync() says. Meant for files that are kept, not for scratch files
-  // deleted soon after.
+  // becomes durable any sooner than sync() says. Meant for files that are
+  // kept, not for scratch files deleted soon after.
   void write_behind(std::size_t every) { write_behind_ = every; }
   // The file offset from which no writeback has been started yet (for
   // checks).
