@@ -172,9 +172,13 @@ public:
     while (s_.out_parent.get() >= 0 || s_.err_parent.get() >= 0) {
       int timeout = -1;
       if (deadline != nullptr) {
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-        if (left.count() <= 0)
+        // Expiry is the caller's test (now >= deadline) and the wait rounds
+        // up: truncating to milliseconds would give up in the bound's last
+        // millisecond, which the caller would take for a lost child.
+        Clock::time_point const now = Clock::now();
+        if (now >= *deadline)
           return false;
+        auto const left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
         timeout = static_cast<int>(std::min<long long>(left.count(), 1000));
       }
       pollfd fds[3] = {{s_.in_parent.get(), POLLOUT, 0},

@@ -1,3 +1,4 @@
+#include "host/process/process_runner.h"
 #include "host/process/text_process_handler.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,27 @@ TEST(Process_Runner, TimeLimitEndsTheChildAndWhatItStarted)
   EXPECT_EQ(c.call(1, o), -1);
   EXPECT_TRUE(c.outcome().timed_out);
   EXPECT_EQ(c.out, (std::vector<std::string>{"started"}));
+}
+
+// A child that writes without pause wakes the runner many times in the
+// last millisecond before the bound; each of those wakes must still count
+// as the time limit, not as a lost child.
+TEST(Process_Runner, AChattyChildIsEndedAsTimedOut)
+{
+  struct Counter : Process_Output_Sink {
+    void stdout_bytes(const char*, std::size_t length) override { bytes += length; }
+    void stderr_bytes(const char*, std::size_t) override {}
+    std::size_t bytes = 0;
+  };
+  Process_Options o;
+  o.add_arg("/usr/bin/yes");
+  o.time_limit(1);
+  for (int round = 0; round < 3; ++round) {
+    Counter sink;
+    Process_Outcome const outcome = run_process(o, sink, 1);
+    EXPECT_TRUE(outcome.timed_out) << "round " << round;
+    EXPECT_GT(sink.bytes, 0u);
+  }
 }
 
 TEST(Process_Runner, TheChildHoldsNoDescriptorOfTheCaller)
