@@ -155,8 +155,14 @@ pid_t spawn(const Process_Options& options, Child_Streams& streams)
   return pid;
 }
 
-// Pumps stdin text in and output out until both output streams close or
-// the deadline passes; true when the outputs closed.
+// Why a wait ended: what it waited for happened, its deadline passed, or a
+// system call failed (errno says which). Telling the caller, rather than
+// letting it read the clock again, keeps a wait that gave up on time from
+// being taken for a lost child.
+enum class Wait_End { done, expired, failed };
+
+// Pumps stdin text in and output out until both output streams close
+// (done) or the deadline passes.
 class Pump {
 public:
   Pump(Child_Streams& s, const std::string& input, Process_Output_Sink& sink)
@@ -167,17 +173,15 @@ public:
       s_.in_parent.reset();
   }
 
-  bool run(const Clock::time_point* deadline)
+  Wait_End run(const Clock::time_point* deadline)
   {
     while (s_.out_parent.get() >= 0 || s_.err_parent.get() >= 0) {
       int timeout = -1;
       if (deadline != nullptr) {
-        // Expiry is the caller's test (now >= deadline) and the wait rounds
-        // up: truncating to milliseconds would give up in the bound's last
-        // millisecond, which the caller would take for a lost child.
         Clock::time_point const now = Clock::now();
         if (now >= *deadline)
-          return false;
+          return Wait_End::expired;
+        // Rounded up, so that poll does not wake before the deadline.
         auto const left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
         timeout = static_cast<int>(std::min<long long>(left.count(), 1000));
       }
@@ -186,7 +190,7 @@ public:
                        {s_.err_parent.get(), POLLIN, 0}};
       int const n = ::poll(fds, 3, timeout);
       if (n < 0 && errno != EINTR)
-        return false;
+        return Wait_End::failed;
       if (n <= 0)
         continue;
       if (fds[0].revents != 0)
@@ -196,7 +200,7 @@ public:
       if (fds[2].revents != 0)
         read_stream(s_.err_parent, false);
     }
-    return true;
+    return Wait_End::done;
   }
 
 private:
@@ -237,17 +241,18 @@ private:
   std::size_t written_ = 0;
 };
 
-bool reap(pid_t pid, int& status, const Clock::time_point* deadline)
+// Waits for the child to end; with a deadline, no longer than that.
+Wait_End reap(pid_t pid, int& status, const Clock::time_point* deadline)
 {
   for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(100))) {
     pid_t const r = ::waitpid(pid, &status, deadline == nullptr ? 0 : WNOHANG);
     if (r == pid)
-      return true;
+      return Wait_End::done;
     if (r == -1 && errno != EINTR)
-      return false;
+      return Wait_End::failed;
     if (r == 0) {
       if (Clock::now() >= *deadline)
-        return false;
+        return Wait_End::expired;
       std::this_thread::sleep_for(pause);
     }
   }
@@ -259,7 +264,7 @@ void end_group(pid_t pid, unsigned grace_seconds, int& status)
 {
   ::kill(-pid, SIGTERM);
   Clock::time_point const grace = Clock::now() + std::chrono::seconds(grace_seconds);
-  if (reap(pid, status, &grace))
+  if (reap(pid, status, &grace) == Wait_End::done)
     return;
   ::kill(-pid, SIGKILL);
   reap(pid, status, nullptr);
@@ -317,7 +322,7 @@ Process_Outcome wait_process(pid_t pid)
 {
   Process_Outcome outcome;
   outcome.started = pid > 0;
-  if (outcome.started && !reap(pid, outcome.wait_status, nullptr))
+  if (outcome.started && reap(pid, outcome.wait_status, nullptr) != Wait_End::done)
     outcome.wait_status = -1;
   return outcome;
 }
@@ -335,10 +340,13 @@ Process_Outcome run_process(const Process_Options& options, Process_Output_Sink&
   Clock::time_point const deadline = Clock::now() + std::chrono::seconds(options.time_limit());
   const Clock::time_point* bound = options.time_limit() == 0 ? nullptr : &deadline;
   Pump pump(streams, options.stdin_text(), sink);
-  if (pump.run(bound) && reap(pid, outcome.wait_status, bound))
+  Wait_End end = pump.run(bound);
+  if (end == Wait_End::done)
+    end = reap(pid, outcome.wait_status, bound);
+  if (end == Wait_End::done)
     return outcome;
 
-  if (bound != nullptr && Clock::now() >= deadline) {
+  if (end == Wait_End::expired) {
     outcome.timed_out = true;
     ACE_ERROR((LM_ERROR, "%N:%l: '%s' did not end within %u second(s); ending it.\n",
                options.argv()[0].c_str(), options.time_limit()));
