@@ -31,7 +31,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 
-from hive_hdfs import Hive_HDFS  # noqa: E402
+from hive_hdfs import Hive_HDFS, dumped_database  # noqa: E402
 from hive_state import State_Dir  # noqa: E402
 
 ZK_ERROR = ("Error: org.apache.hive.jdbc.ZooKeeperHiveClientException: Unable to read HiveServer2 configs "
@@ -286,8 +286,7 @@ class Runner:
             repl_id = state["next_repl_id"]
             state["next_repl_id"] = repl_id + 1
             directory = "%s/%s" % (state.get("repl_rootdir", "hdfs://ns1/user/hive/repl"), os.urandom(8).hex())
-            state["dumps"][directory] = {"database": name, "tables": list(d["tables"]),
-                                         "properties": dict(d.get("properties", {})), "options": options}
+            state["dumps"][directory] = dict(dumped_database(d), database=name, options=options)
             hdfs = self.hdfs()
             if hdfs is not None:
                 hdfs.write_dump(directory, name, repl_id, d)
@@ -300,18 +299,20 @@ class Runner:
             p.end()
             hdfs = self.hdfs()
             dump = self.session.state["dumps"].get(directory)
-            tables = None if dump is None else list(dump["tables"])
             if hdfs is not None:
-                tables = hdfs.read_dump(directory)
-            if tables is None:
+                dump = hdfs.read_dump(directory)
+            if dump is None:
                 raise Hive_Error("SemanticException org.apache.hadoop.hive.ql.parse.SemanticException: "
                                  "Invalid path %s" % directory)
+            # The new database gets the dumped comment, owner, properties and
+            # partitions, under a location of its own name.
             location = "hdfs://ns1/warehouse/%s.db" % name
-            self.session.state["databases"][name] = {
-                "location": location, "comment": "", "owner": "hive",
-                "owner_type": "USER", "properties": {}, "tables": tables}
+            loaded = {k: v for k, v in dump.items() if k in ("comment", "owner", "owner_type", "properties")}
+            loaded.update(location=location, tables=list(dump["tables"]),
+                          partitions={t: list(p) for t, p in dump.get("partitions", {}).items()})
+            self.session.state["databases"][name] = loaded
             if hdfs is not None:
-                for table in tables or [""]:
+                for table in loaded["tables"] or [""]:
                     hdfs.make_dirs(location + "/" + table)
             return None
         if p.peek_word("MSCK", "REPAIR", "TABLE"):
@@ -323,10 +324,18 @@ class Runner:
             else:
                 name, table = self.current_db, name
             p.end()
-            if table not in self.db(name)["tables"]:
+            d = self.db(name)
+            if table not in d["tables"]:
                 raise Hive_Error("SemanticException [Error 10001]: Table not found %s.%s" % (name, table),
                                  code=10001)
             self.session.state["repaired"].append("%s.%s" % (name, table))
+            hdfs = self.hdfs()
+            if hdfs is not None:
+                # Adds the partitions whose directories are there; keeps the others.
+                known = d.setdefault("partitions", {})
+                found = set(known.get(table, [])) | set(hdfs.partition_specs(d["location"] + "/" + table))
+                if found:
+                    known[table] = sorted(found)
             return None
         raise Hive_Error("ParseException line 1:0 cannot recognize input near %s" % p.near())
 

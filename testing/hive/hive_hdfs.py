@@ -4,8 +4,9 @@ its metadata-only dump there, REPL LOAD reads it back from whatever path the
 dump was restored to, and databases have their directories there.
 
 A dump directory holds "_dumpmetadata" (dump kind, event range, a tab
-between fields), "<db>/_metadata" (the database as JSON) and
-"<db>/<table>/_metadata" (each table as JSON, with its "partitions").
+between fields), "<db>/_metadata" (the database as JSON: location, comment,
+owner, properties) and "<db>/<table>/_metadata" (each table as JSON, with
+its "partitions", the partition specs such as "dt=2024-01-01").
 """
 
 import json
@@ -37,16 +38,28 @@ class Hive_HDFS:
     def write_dump(self, directory, name, repl_id, database):
         self.write(directory + "/_dumpmetadata", "BOOTSTRAP\t%d\t%d\t\tmetadata-only\n" % (repl_id, repl_id))
         self.write("%s/%s/_metadata" % (directory, name),
-                   json.dumps({"version": "0.2", "db": {"name": name, "location": database["location"],
-                                                        "properties": database.get("properties", {})}}))
+                   json.dumps({"version": "0.2", "db": dict(database_metadata(database), name=name)}))
+        partitions = database.get("partitions", {})
         for table in database["tables"]:
             self.write("%s/%s/%s/_metadata" % (directory, name, table),
                        json.dumps({"version": "0.2", "table": {"dbName": name, "tableName": table},
-                                   "partitions": []}))
+                                   "partitions": [partition_metadata(spec) for spec in partitions.get(table, [])]}))
+
+    def partition_specs(self, table_location):
+        """The partition specs ("k1=v1/k2=v2") of the directories below a
+        table's location that hold files, as MSCK REPAIR finds them."""
+        top = self.store.live(parse_path(table_location)).data
+        specs = set()
+        for path, _, files in os.walk(top):
+            relative = os.path.relpath(path, top)
+            if files and relative != "." and all("=" in part for part in relative.split(os.sep)):
+                specs.add(relative.replace(os.sep, "/"))
+        return sorted(specs)
 
     def read_dump(self, directory):
-        """The tables of the one database a dump directory holds, or None
-        when it holds no complete dump."""
+        """What a dump directory holds of its one database, as dumped_database
+        gives it, or None when it holds no complete dump. Only the tables
+        whose directories are there count."""
         data = self.store.live(parse_path(directory)).data
         if not os.path.isfile(os.path.join(data, "_dumpmetadata")):
             return None
@@ -54,4 +67,35 @@ class Hive_HDFS:
         if len(names) != 1:
             return None
         db_dir = os.path.join(data, names[0])
-        return sorted(t for t in os.listdir(db_dir) if os.path.isfile(os.path.join(db_dir, t, "_metadata")))
+        with open(os.path.join(db_dir, "_metadata")) as f:
+            dumped = json.load(f)["db"]
+        tables, partitions = [], {}
+        for table in sorted(os.listdir(db_dir)):
+            path = os.path.join(db_dir, table, "_metadata")
+            if not os.path.isfile(path):
+                continue
+            tables.append(table)
+            with open(path) as f:
+                found = [p["spec"] for p in json.load(f).get("partitions", [])]
+            if found:
+                partitions[table] = found
+        return dict(database_metadata(dumped), tables=tables, partitions=partitions)
+
+
+def partition_metadata(spec):
+    """A partition as a table's "_metadata" lists it."""
+    return {"spec": spec, "values": [part.split("=", 1)[1] for part in spec.split("/")]}
+
+
+def database_metadata(database):
+    """The database's own metadata that a dump carries and a load restores:
+    location, comment, owner and properties."""
+    return {"location": database.get("location", ""), "comment": database.get("comment", ""),
+            "owner": database.get("owner", OWNER), "owner_type": database.get("owner_type", "USER"),
+            "properties": dict(database.get("properties", {}))}
+
+
+def dumped_database(database):
+    """A database as a dump keeps it: its metadata, tables and partitions."""
+    return dict(database_metadata(database), tables=list(database["tables"]),
+                partitions={t: list(p) for t, p in database.get("partitions", {}).items()})

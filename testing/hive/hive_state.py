@@ -8,8 +8,10 @@ locations, properties and replication dumps, kept as one JSON document
    "databases": {"sales": {"location": "hdfs://ns1/warehouse/sales.db",
                            "comment": "", "owner": "hive", "owner_type": "USER",
                            "properties": {"k": "v"},
-                           "tables": ["orders"]}},
-   "dumps": {"<dump dir>": {"database": "sales", "tables": [...], "properties": {...}}},
+                           "tables": ["orders"],
+                           "partitions": {"orders": ["dt=2024-01-01"]}}},   # optional
+   "dumps": {"<dump dir>": {"database": "sales", "tables": [...], "comment": ..., "owner": ...,
+                            "owner_type": ..., "properties": {...}, "partitions": {...}, "options": {...}}},
    "repaired": ["sales.orders", ...],
    "hdfs_cluster_dir": "...",              # optional: Hive's files in a fake HDFS cluster (hive_hdfs.py)
    "repl_rootdir": "/user/hive/repl"}      # optional: where REPL DUMP writes

@@ -153,8 +153,9 @@ Hive_Repl_Manager::Outcome Hive_Repl_Manager::exec_dump(const Repl_Dump_Param& p
     if (step == Step::STOP)
       return Outcome::FAILED;
     results.push_back(result.dump());
+    // The position of the database just dumped, counted from 0.
     ACE_DEBUG((LM_DEBUG, ACE_TEXT("The progress of processing REPL DUMP for Hive is currently at %d/%B.\n"),
-               static_cast<int>(results.size()), param.databases.size()));
+               static_cast<int>(results.size() - 1), param.databases.size()));
   }
   return Outcome::DONE;
 }

@@ -8,6 +8,7 @@
 
 #include "hadoop/common/agent/servant_helpers.h"
 #include "hadoop/common/hadoop_query.h"
+#include "hadoop/common/hive/hive_name.h"
 #include "hadoop/job/entry_parser.h"
 #include "hadoop/job/hadoop_minor_resource.h"
 #include "hadoop/job/hive/hive_servant_tasks.h"
@@ -100,6 +101,9 @@ bool Entries_Handler::select(const std::vector<std::string>& entries, Selection&
       whole_service = true;
       continue;
     }
+    // Matched against what Hive lists and made into dump paths below.
+    database = hive_name(database);
+    table = hive_name(table);
     if (database == "default") {
       ACE_DEBUG((LM_DEBUG, "Skip to handle the default Hive database.\n"));
       continue;

@@ -5,7 +5,8 @@
 // handler per run of a "Hive" source and calls, in order:
 //
 //   dump                   the databases and tables the minor resource's
-//                          entries select (every listed database when an
+//                          entries select (names in Hive's lower case;
+//                          every listed database when an
 //                          entry names the whole service) are dumped,
 //                          metadata only, by parallel "hadoop.hive.repl.backup"
 //                          servant tasks; true only when every task's reply

@@ -2,6 +2,7 @@
 
 #include <ace/Log_Msg.h>
 
+#include "hadoop/common/hive/hive_name.h"
 #include "hadoop/job/entry_parser.h"
 
 namespace hive {
@@ -23,7 +24,7 @@ void Entries_Handler::parse(const std::vector<Hadoop_Restore_Job_Source::Entry>&
 {
   for (const Hadoop_Restore_Job_Source::Entry& entry : entries) {
     if (!entry.database.empty()) {
-      entry_of(mapping_, entry.database, Database_Entry::FULL_DATABASE);
+      entry_of(mapping_, hive_name(entry.database), Database_Entry::FULL_DATABASE);
       continue;
     }
     if (entry.table.empty()) {
@@ -41,9 +42,9 @@ void Entries_Handler::parse(const std::vector<Hadoop_Restore_Job_Source::Entry>&
       ACE_ERROR((LM_ERROR, "Skip to handle the restore entry '%s'.\n", entry.table.c_str()));
       continue;
     }
-    Database_Entry& selected = entry_of(mapping_, database, Database_Entry::TABLE);
+    Database_Entry& selected = entry_of(mapping_, hive_name(database), Database_Entry::TABLE);
     if (!table.empty())
-      selected.tables.insert(table);
+      selected.tables.insert(hive_name(table));
   }
 }
 

@@ -3,8 +3,9 @@
 
 // Which databases, and which of their tables, a Hive restore brings back:
 // the restore source's entries turned into one selection per database. An
-// empty table set selects the whole database. No renaming here: that is the
-// restore executor's existing-database policy.
+// empty table set selects the whole database. Names are kept in the lower
+// case Hive stores them in. No renaming here: that is the restore
+// executor's existing-database policy.
 
 #include <map>
 #include <set>

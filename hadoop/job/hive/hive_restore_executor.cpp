@@ -3,6 +3,9 @@
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_time.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "hadoop/common/agent/servant_helpers.h"
 #include "hadoop/common/agent_hadoop_errors.h"
 #include "hadoop/common/hive/base_param.h"
@@ -37,6 +40,20 @@ long now_seconds()
   return static_cast<long>(ACE_OS::time(nullptr));
 }
 
+bool has_dot_dot(const std::string& path)
+{
+  std::string const wrapped = "/" + path + "/";
+  return wrapped.find("/../") != std::string::npos;
+}
+
+std::string joined(const std::set<std::string>& names)
+{
+  std::string out;
+  for (const std::string& name : names)
+    out += (out.empty() ? "'" : ", '") + name + "'";
+  return out;
+}
+
 }  // namespace
 
 Executor::Executor(const Job_Definition& job_def, const Hadoop_Restore_Job_Options& opts,
@@ -48,6 +65,13 @@ Executor::Executor(const Job_Definition& job_def, const Hadoop_Restore_Job_Optio
 
 bool Executor::prepare(const json_spirit::Object& params)
 {
+  // A relative directory would land under the HDFS user's home, which the
+  // clean-up never looks at.
+  if (!opts_.temp_dir_.empty() && (opts_.temp_dir_.front() != '/' || has_dot_dot(opts_.temp_dir_))) {
+    ACE_ERROR((LM_ERROR, "The Hive restore temporary directory '%s' is not an absolute HDFS path.\n",
+               opts_.temp_dir_.c_str()));
+    return false;
+  }
   const json_spirit::Object* env = json_spirit::object_get_object(params, "env");
   LUMO_CHECK_NOT_NULL(env, false);
   if (!env_.load(json_spirit::Value(*env)))
@@ -104,6 +128,8 @@ bool Executor::execute(HDFS_Restore restore, json_spirit::Object params)
     ACE_ERROR((LM_ERROR, "Failed to restore HDFS files.\n"));
     return false;
   }
+  if (!tables_restorable(chosen))
+    return false;
   json_spirit::Array loads;
   std::vector<std::string> repaired;
   plan_loads(chosen, loads, repaired);
@@ -195,6 +221,63 @@ void Executor::plan_loads(const std::vector<std::pair<std::string, Backup_File>>
     load.origin_location_path = file.origin_location_path;
     loads.push_back(load.dump());
   }
+}
+
+bool Executor::tables_restorable(const std::vector<std::pair<std::string, Backup_File>>& chosen) const
+{
+  bool restorable = true;
+  for (const auto& item : chosen) {
+    const std::string& database = item.first;
+    const std::set<std::string>& tables = entries_handler_.mapping_.at(database).tables;
+    // A whole database brings back whatever the set holds of it.
+    if (tables.empty() || database == "default")
+      continue;
+    if (!tables_in_set(database, item.second, tables) || !overwrite_keeps_tables(database, tables))
+      restorable = false;
+  }
+  return restorable;
+}
+
+bool Executor::tables_in_set(const std::string& database, const Backup_File& file,
+                             const std::set<std::string>& tables) const
+{
+  std::string const dir = join_path(join_path(target_hdfs_tmp_path_, file.dump_dir_path), database);
+  std::set<std::string> dumped;
+  if (!servant::hdfs_dir_names(cluster_info_, env_object_, dir, job_.log_msg_callback(), dumped))
+    return false;
+  std::set<std::string> missing;
+  std::set_difference(tables.begin(), tables.end(), dumped.begin(), dumped.end(),
+                      std::inserter(missing, missing.end()));
+  if (missing.empty())
+    return true;
+  ACE_ERROR((LM_ERROR, "The backup set holds no table %s of Hive database '%s'; nothing is restored.\n",
+             joined(missing).c_str(), database.c_str()));
+  return false;
+}
+
+bool Executor::overwrite_keeps_tables(const std::string& database, const std::set<std::string>& tables) const
+{
+  if (opts_.existing_ != MTF_FS::PCT_EXISTING_OVERWRITE || existing_databases_.count(database) == 0)
+    return true;
+  List_Param list;
+  list.info = info_;
+  list.env = env_;
+  list.database = database;
+  std::set<std::string> existing;
+  if (!servant::get_tables(list.dump(), job_.log_msg_callback(), existing)) {
+    ACE_ERROR((LM_ERROR, "Failed to list the tables of Hive database '%s'.\n", database.c_str()));
+    return false;
+  }
+  std::set<std::string> lost;
+  std::set_difference(existing.begin(), existing.end(), tables.begin(), tables.end(),
+                      std::inserter(lost, lost.end()));
+  if (lost.empty())
+    return true;
+  ACE_ERROR((LM_ERROR,
+             "Refused to overwrite Hive database '%s': overwriting drops the whole database, and its tables %s are "
+             "not in this restore. Restore with the rename policy to load the tables beside the database.\n",
+             database.c_str(), joined(lost).c_str()));
+  return false;
 }
 
 Executor::Prepare_Repl_Result Executor::prepare_repl_load(const std::string& database, const Backup_File& file,

@@ -22,6 +22,10 @@
 // failed drop) fails the run; one left out by the policy, and "default",
 // raise the skip alert instead. An existing database is dropped only once
 // its restored dump is seen in HDFS, so a failed restore never costs it.
+// A table-level restore fails before anything is dropped when the set does
+// not hold a named table, or when overwriting would drop tables of the
+// existing database that it does not bring back (the rename policy loads
+// beside the database instead). The temporary directory must be absolute.
 
 #include <atomic>
 #include <cstdint>
@@ -79,6 +83,12 @@ private:
   // `repaired`.
   void plan_loads(const std::vector<std::pair<std::string, Backup_File>>& chosen, json_spirit::Array& loads,
                   std::vector<std::string>& repaired);
+  // Checked for every chosen database before any is dropped: each table
+  // the entries name is in the restored dump, and an overwrite loses no
+  // existing table that the restore does not bring back.
+  bool tables_restorable(const std::vector<std::pair<std::string, Backup_File>>& chosen) const;
+  bool tables_in_set(const std::string& database, const Backup_File& file, const std::set<std::string>& tables) const;
+  bool overwrite_keeps_tables(const std::string& database, const std::set<std::string>& tables) const;
   Prepare_Repl_Result prepare_repl_load(const std::string& database, const Backup_File& file, Repl_Load_Param& param);
   bool restored_dump_present(const std::string& database, const Backup_File& file) const;
   bool run_loads(const json_spirit::Array& loads, const json_spirit::Object& params);

@@ -26,12 +26,22 @@ bool get_databases(const json_spirit::Object& params, ACE_Log_Msg_Callback_var l
 // The reading half of get_databases: `reply` is what the servant answered.
 bool read_database_names(const json_spirit::Value& reply, std::set<std::string>& databases);
 
+// "hadoop.hive.list" with `params` (a List_Param naming a database):
+// `tables` emptied, then filled with its tables. False as get_databases.
+bool get_tables(const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback,
+                std::set<std::string>& tables);
+
 // "hadoop.hive.drop" with `params` (a Drop_Param): the reply's "success".
 bool drop_database(const json_spirit::Object& params, ACE_Log_Msg_Callback_var log_callback);
 
 // "hadoop.fs" "ls" of `path` with the cluster record and servant
-// environment: whether the directory holds an entry called `name`. False
-// also when the listing fails.
+// environment: the names of its entries into `names` (emptied first).
+// False (logged) when the listing fails.
+bool hdfs_dir_names(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
+                    ACE_Log_Msg_Callback_var log_callback, std::set<std::string>& names);
+
+// Whether the directory holds an entry called `name`. False also when the
+// listing fails.
 bool hdfs_dir_has(const json_spirit::Object& cluster, const json_spirit::Object& env, const std::string& path,
                   const std::string& name, ACE_Log_Msg_Callback_var log_callback);
 

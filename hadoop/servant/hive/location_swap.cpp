@@ -2,21 +2,13 @@
 
 #include <ace/Log_Msg.h>
 
-#include <cctype>
-
 #include "hadoop/common/hdfs_manager.h"
+#include "hadoop/common/hive/hive_name.h"
 #include "hadoop/servant/hive/hive_request.h"
 
 namespace hive {
 
 namespace {
-
-std::string lower(std::string text)
-{
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool ends_with(const std::string& text, const std::string& tail)
 {
@@ -45,7 +37,7 @@ bool location_replaceable(const Location_Swap& swap)
     return refuse(swap, "not a normalised absolute path");
   if (path == "/")
     return refuse(swap, "the root");
-  if (!ends_with(path, "/" + lower(swap.target_db_name) + ".db"))
+  if (!ends_with(path, "/" + hive_name(swap.target_db_name) + ".db"))
     return refuse(swap, "not the database's own directory");
   std::string def = swap.default_location;
   if (def.empty() || !safe_absolute_path(def) || covers(path, def))

@@ -103,8 +103,10 @@ TEST_F(Repl_Manager, DumpReportsEveryRequestedDatabase)
                      "REPL DUMP `bad_dump` WITH ('hive.repl.dump.metadata.only'='true',"
                      "'hive.repl.include.external.tables'='false');"}));
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to describe database 'bad_desc'.\n")) << log.text();
-  EXPECT_TRUE(log.contains(LM_DEBUG, "The progress of processing REPL DUMP for Hive is currently at 2/3.\n"))
-    << log.text();
+  // One progress line per database, each at its position counted from 0.
+  for (const char* at : {"0/3", "1/3", "2/3"})
+    EXPECT_EQ(log.count(std::string("REPL DUMP for Hive is currently at ") + at + ".\n"), 1u) << at << log.text();
+  EXPECT_EQ(log.count("REPL DUMP for Hive is currently at 3/3"), 0u) << log.text();
   // Logging false: beeline ran without verbose output.
   EXPECT_EQ(hive_->invocations().front().at("argv").get_array().at(7), Value("--verbose=false"));
 }

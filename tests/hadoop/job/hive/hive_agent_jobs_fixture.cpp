@@ -74,6 +74,12 @@ Value Hive_Agent_Jobs::restore_definition(const std::string& id, const Object& s
   Array entries;
   for (const std::string& d : databases)
     entries.push_back(Object{{"database", d}});
+  return restore_definition_of(id, set, existing, entries, options);
+}
+
+Value Hive_Agent_Jobs::restore_definition_of(const std::string& id, const Object& set, const std::string& existing,
+                                             const Array& entries, const Object& options) const
+{
   Object const source{{"name", "Hive"},
                       {"catalog_id", std::to_string(set.at("catalog_id").get_int64())},
                       {"entries", entries}};

@@ -36,6 +36,11 @@ protected:
   json_spirit::Value restore_definition(const std::string& id, const json_spirit::Object& set,
                                         const std::string& existing, const std::vector<std::string>& databases,
                                         const json_spirit::Object& options = json_spirit::Object()) const;
+  // The same with the source's `entries` as given ({"database"} or
+  // {"table": "<db>[/<table>]"} objects).
+  json_spirit::Value restore_definition_of(const std::string& id, const json_spirit::Object& set,
+                                           const std::string& existing, const json_spirit::Array& entries,
+                                           const json_spirit::Object& options = json_spirit::Object()) const;
 
   // Drops databases behind Hive's back, their directories included.
   void drop_databases(const std::vector<std::string>& names);

@@ -103,3 +103,30 @@ TEST_F(Hive_Backup_Job, OnlyTheDefaultDatabaseAFailedDumpOrAFailedTaskFailTheRun
     EXPECT_FALSE(dumps_left());
   }
 }
+
+TEST_F(Hive_Backup_Job, EntriesNameDatabasesAndTablesInAnyCase)
+{
+  // Hive keeps its names in lower case; the entries are matched and dumped
+  // in that form.
+  put_entries({"/cluster/hive/Sales/ITEMS", "/cluster/hive/SALES/Orders", "/cluster/hive/HR", "/cluster/hive/Default"});
+  Agent_Job_Run r = run({backup_definition("def-case", "full", Object{{"channels", 1}}, "Hive")});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_FALSE(r.logged("does not exist")) << r.err;
+  std::vector<Object> const tasks = served("hadoop.hive.repl.backup");
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].at("databases"), Value(Array{"hr", "sales"}));
+
+  std::vector<Object> const sets = committed_sets();
+  ASSERT_EQ(sets.size(), 1u);
+  std::vector<std::string> tables;
+  for (const Value& t : sets[0].at("tables").get_array())
+    tables.push_back(t.get_obj().at("database").get_str() + "." + t.get_obj().at("table").get_str());
+  std::sort(tables.begin(), tables.end());
+  EXPECT_EQ(tables, (std::vector<std::string>{"hr.staff", "sales.items", "sales.orders"}));
+  std::map<std::string, std::string> const content = read_set(sets[0]);
+  EXPECT_EQ(content.at("warehouse/sales.db/items/000000_0"), "pen,2\n");
+  EXPECT_EQ(content.at("warehouse/sales.db/orders/000000_0"), "o1,pen\n");
+  EXPECT_EQ(content.at("warehouse/hr.db/staff/000000_0"), "ann\n");
+  EXPECT_EQ(content.count("warehouse/sales.db/archive/000000_0"), 0u);
+  EXPECT_FALSE(dumps_left());
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "hadoop/common/agent_hadoop_errors.h"
@@ -101,8 +102,22 @@ protected:
 
 TEST_F(Hive_Restore_Job, DroppedDatabasesComeBackWithTheirDataAndThePartitionsRepaired)
 {
+  // sales with its own comment, owner, properties and partitioned tables.
+  Object state = hive_.state();
+  Object& shop = state.at("databases").get_obj().at("sales").get_obj();
+  shop["comment"] = "shop sales";
+  shop["owner"] = "retail";
+  shop["owner_type"] = "ROLE";
+  shop["properties"] = Object{{"team", "retail"}};
+  shop["partitions"] = Object{{"items", Array{"dt=2024-01-01", "dt=2024-01-02"}}, {"archive", Array{"dt=2019-01-01"}}};
+  hive_.put_state(state);
+  fs_.cluster().write_file("/warehouse/sales.db/items/dt=2024-01-01/000000_0", "cup,1\n");
+  fs_.cluster().write_file("/warehouse/sales.db/items/dt=2024-01-02/000000_0", "mug,3\n");
+  fs_.cluster().write_file("/warehouse/sales.db/archive/dt=2019-01-01/000000_0", "old\n");
+
   Object const set = back_up_sales_and_hr();
   ASSERT_FALSE(set.empty());
+  Object const backed_up = databases().at("sales").get_obj();
   drop_databases(SALES_AND_HR);
 
   Agent_Job_Run r = run({restore_definition("def-restore", set, "overwrite", SALES_AND_HR)});
@@ -114,8 +129,16 @@ TEST_F(Hive_Restore_Job, DroppedDatabasesComeBackWithTheirDataAndThePartitionsRe
   EXPECT_EQ(fs_.cluster().read_file("/warehouse/sales.db/orders/000000_0"), "o1,pen\n");
   EXPECT_EQ(fs_.cluster().read_file("/warehouse/hr.db/staff/000000_0"), "ann\n");
   EXPECT_FALSE(fs_.cluster().exists("/warehouse/sales.db/archive"));
+  EXPECT_EQ(fs_.cluster().read_file("/warehouse/sales.db/items/dt=2024-01-02/000000_0"), "mug,3\n");
   EXPECT_FALSE(staging_left());
   EXPECT_TRUE(served("hadoop.hive.drop").empty());
+
+  // The database's own metadata came back with it, and the partitions of
+  // the restored tables (only those) are known to Hive again.
+  Object const restored = databases().at("sales").get_obj();
+  for (const char* key : {"comment", "owner", "owner_type", "properties"})
+    EXPECT_EQ(restored.at(key), backed_up.at(key)) << key;
+  EXPECT_EQ(restored.at("partitions"), Value(Object{{"items", Array{"dt=2024-01-01", "dt=2024-01-02"}}}));
 
   // One repair request naming both databases, and Hive repaired each table.
   std::vector<Object> const repairs = served("hadoop.hive.msck.repair");
@@ -316,4 +339,84 @@ TEST_F(Hive_Restore_Job, ADatabaseLeftOutFailsTheRunAndTheLiveOneIsKept)
   EXPECT_TRUE(loaded_since(tasks).empty());
   hr_is_live();
   EXPECT_FALSE(staging_left());
+}
+
+TEST_F(Hive_Restore_Job, ATableRestoreThatNamesWhatTheSetLacksOrWouldLoseTablesDropsNothing)
+{
+  Object const set = back_up_sales_and_hr();
+  ASSERT_FALSE(set.empty());
+  auto const table = [](const char* name) { return Value(Object{{"table", name}}); };
+  struct Case {
+    const char* what;
+    const char* existing;
+    Array entries;
+    const char* logged;
+  } const cases[] = {
+    {"a table the set does not hold", "overwrite", Array{table("sales/nosuch")},
+     "The backup set holds no table 'nosuch' of Hive database 'sales'"},
+    {"beside one it holds", "overwrite", Array{table("sales/items"), table("sales/NoSuch")},
+     "The backup set holds no table 'nosuch' of Hive database 'sales'"},
+    {"loaded beside the live one", "rename", Array{table("sales/nosuch")},
+     "The backup set holds no table 'nosuch' of Hive database 'sales'"},
+    // Overwriting drops the whole database: archive (not in the set) would go.
+    {"live tables the restore does not bring back", "overwrite", Array{table("sales/items"), table("sales/orders")},
+     "Refused to overwrite Hive database 'sales': overwriting drops the whole database, and its tables 'archive' "
+     "are not in this restore. Restore with the rename policy"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const def = "def-tables-" + std::to_string(n++);
+    std::size_t const tasks = served(REPL_RESTORE).size();
+    Agent_Job_Run r = run({restore_definition_of(def, set, c.existing, c.entries)});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_TRUE(r.logged(c.logged)) << r.err;
+    EXPECT_TRUE(served("hadoop.hive.drop").empty());
+    EXPECT_EQ(served(REPL_RESTORE).size(), tasks);
+    EXPECT_EQ(tables_of("sales"), (Array{"items", "orders", "archive"}));
+    EXPECT_EQ(fs_.cluster().read_file("/warehouse/sales.db/archive/000000_0"), "old\n");
+    EXPECT_TRUE(renamed("sales").empty());
+    EXPECT_FALSE(staging_left());
+  }
+
+  // Once the live database holds no other table, the same restore replaces
+  // it, whatever the case of the names in the entries.
+  Object state = hive_.state();
+  state.at("databases").get_obj().at("sales").get_obj()["tables"] = Array{"items", "orders"};
+  hive_.put_state(state);
+  Agent_Job_Run r =
+    run({restore_definition_of("def-tables-ok", set, "overwrite", Array{table("Sales/ITEMS"), table("SALES/orders")})});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::vector<Object> const dropped = served("hadoop.hive.drop");
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].at("name"), Value("sales"));
+  EXPECT_EQ(tables_of("sales"), (Array{"items", "orders"}));
+  EXPECT_EQ(data_of("sales", "orders"), "o1,pen\n");
+  EXPECT_FALSE(staging_left());
+}
+
+TEST_F(Hive_Restore_Job, ATemporaryDirectoryThatIsNotAbsoluteIsRefusedBeforeAnythingIsWritten)
+{
+  Object const set = back_up_sales_and_hr();
+  ASSERT_FALSE(set.empty());
+  drop_databases({"hr"});
+  auto const cluster_files = [this]() {
+    std::vector<std::string> out;
+    std::string const top = fs_.cluster().local_path("/");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(top))
+      out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<std::string> const before = cluster_files();
+  for (const char* temp_dir : {"rel", "staging/x", "/staging/../x"}) {
+    SCOPED_TRACE(temp_dir);
+    Agent_Job_Run r = run({restore_definition("def-temp", set, "overwrite", {"hr"}, Object{{"temp_dir", temp_dir}})});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_TRUE(r.logged(std::string("The Hive restore temporary directory '") + temp_dir +
+                         "' is not an absolute HDFS path."))
+      << r.err;
+    EXPECT_EQ(cluster_files(), before);
+    EXPECT_EQ(databases().count("hr"), 0u);
+  }
 }
