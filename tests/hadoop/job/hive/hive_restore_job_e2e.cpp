@@ -136,9 +136,12 @@ TEST_F(Hive_Restore_Job, DroppedDatabasesComeBackWithTheirDataAndThePartitionsRe
   // The database's own metadata came back with it, and the partitions of
   // the restored tables (only those) are known to Hive again.
   Object const restored = databases().at("sales").get_obj();
+  auto const text = [](const Object& db, const char* key) {
+    return db.count(key) != 0 ? JSON_Dump(db.at(key), false).str() : std::string("(none)");
+  };
   for (const char* key : {"comment", "owner", "owner_type", "properties"})
-    EXPECT_EQ(restored.at(key), backed_up.at(key)) << key;
-  EXPECT_EQ(restored.at("partitions"), Value(Object{{"items", Array{"dt=2024-01-01", "dt=2024-01-02"}}}));
+    EXPECT_EQ(text(restored, key), text(backed_up, key)) << key;
+  EXPECT_EQ(text(restored, "partitions"), R"({"items":["dt=2024-01-01","dt=2024-01-02"]})");
 
   // One repair request naming both databases, and Hive repaired each table.
   std::vector<Object> const repairs = served("hadoop.hive.msck.repair");
