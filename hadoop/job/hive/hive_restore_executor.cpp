@@ -65,10 +65,11 @@ Executor::Executor(const Job_Definition& job_def, const Hadoop_Restore_Job_Optio
 
 bool Executor::prepare(const json_spirit::Object& params)
 {
-  // A relative directory would land under the HDFS user's home, which the
-  // clean-up never looks at.
+  // The HDFS restore writes below this directory, the loads read from it
+  // and the clean-up removes it: relative, it would resolve against the
+  // HDFS user's home and leave the restored files there.
   if (!opts_.temp_dir_.empty() && (opts_.temp_dir_.front() != '/' || has_dot_dot(opts_.temp_dir_))) {
-    ACE_ERROR((LM_ERROR, "The Hive restore temporary directory '%s' is not an absolute HDFS path.\n",
+    ACE_ERROR((LM_ERROR, "The Hive restore temporary directory '%s' must be an absolute HDFS path without '..'.\n",
                opts_.temp_dir_.c_str()));
     return false;
   }

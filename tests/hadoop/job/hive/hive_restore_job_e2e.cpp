@@ -417,7 +417,7 @@ TEST_F(Hive_Restore_Job, ATemporaryDirectoryThatIsNotAbsoluteIsRefusedBeforeAnyt
     Agent_Job_Run r = run({restore_definition("def-temp", set, "overwrite", {"hr"}, Object{{"temp_dir", temp_dir}})});
     EXPECT_EQ(r.exit, 1) << r.err;
     EXPECT_TRUE(r.logged(std::string("The Hive restore temporary directory '") + temp_dir +
-                         "' is not an absolute HDFS path."))
+                         "' must be an absolute HDFS path without '..'."))
       << r.err;
     EXPECT_EQ(cluster_files(), before);
     EXPECT_EQ(databases().count("hr"), 0u);
