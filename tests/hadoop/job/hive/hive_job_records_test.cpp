@@ -35,7 +35,8 @@ TEST(HiveRestoreEntries, DatabasesAndTablesAreSelectedInNameOrder)
     return e;
   };
   hive::restore::Entries_Handler handler;
-  handler.parse({entry("", "sales/orders"), entry("", "sales/items"), entry("", "sales/items"), entry("hr", "x/y"),
+  // Names in any case are the names Hive keeps, in lower case.
+  handler.parse({entry("", "sales/Orders"), entry("", "sales/items"), entry("", "SALES/ITEMS"), entry("HR", "x/y"),
                  entry("", ""), entry("", "/"), entry("", "fin")});
   ASSERT_EQ(handler.mapping_.size(), 3u);
   auto it = handler.mapping_.begin();
