@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <iterator>
 #include <new>
 
@@ -13,8 +14,9 @@
 using MTF_FS::IPath_Converter_var;
 using MTF_FS::PATH_CONVERTER_TYPE;
 
-const PATH_CONVERTER_TYPE Existing_Handler::policies[3] = {
-  MTF_FS::PCT_EXISTING_OVERWRITE, MTF_FS::PCT_EXISTING_SKIP, MTF_FS::PCT_EXISTING_NEWEST};
+const PATH_CONVERTER_TYPE Existing_Handler::policies[4] = {
+  MTF_FS::PCT_EXISTING_OVERWRITE, MTF_FS::PCT_EXISTING_SKIP, MTF_FS::PCT_EXISTING_NEWEST,
+  MTF_FS::PCT_EXISTING_RENAME};
 
 namespace {
 
@@ -61,7 +63,8 @@ IPath_Converter_var Existing_Handler::create(const IPath_Converter_var& pre,
                "Existing policy %d cannot look up existing files, every entry will be refused.\n",
                static_cast<int>(policy)));
   }
-  Existing_Handler* handler = new (std::nothrow) Existing_Handler(pre, policy, cli);
+  Existing_Handler* handler =
+      new (std::nothrow) Existing_Handler(pre, policy, cli, static_cast<std::int64_t>(std::time(nullptr)));
   if (handler == nullptr) {
     ACE_ERROR((LM_ERROR, "Failed to create existing handler, out of memory.\n"));
     errno = ENOMEM;
@@ -71,8 +74,8 @@ IPath_Converter_var Existing_Handler::create(const IPath_Converter_var& pre,
 }
 
 Existing_Handler::Existing_Handler(const IPath_Converter_var& pre, PATH_CONVERTER_TYPE policy,
-                                   const HDFS_Client_var& cli)
-  : Chain_Path_Converter(pre), policy_(policy), cli_(cli)
+                                   const HDFS_Client_var& cli, std::int64_t stamp)
+  : Chain_Path_Converter(pre), policy_(policy), cli_(cli), stamp_(stamp)
 {
 }
 
@@ -92,17 +95,9 @@ MTF::Error_Code Existing_Handler::convert_i(std::string& path, std::int64_t mtim
     return MTF::E_OK;
 
   HDFS_Client::Stat st;
-  errno = 0;
-  if (!cli_->stat_if_present(path.c_str(), st)) {
-    if (errno == ENOENT)
-      return MTF::E_OK;
-    // Whether the file exists is unknown: restoring could overwrite a file
-    // the policy keeps.
-    ACE_Errno_Guard keep(errno);
-    ACE_ERROR((LM_ERROR, "Failed to check whether '%s' exists, errno=%d, %m\n", path.c_str(),
-               errno));
-    return MTF::E_FAILED;
-  }
+  Presence const found = look_up(path, st);
+  if (found != PRESENT)
+    return found == ABSENT ? MTF::E_OK : MTF::E_FAILED;
   switch (policy_) {
   case MTF_FS::PCT_EXISTING_SKIP:
     ACE_DEBUG((LM_DEBUG, "Skip '%s': it exists.\n", path.c_str()));
@@ -111,6 +106,40 @@ MTF::Error_Code Existing_Handler::convert_i(std::string& path, std::int64_t mtim
     if (static_cast<std::int64_t>(st.mtime) < mtime)
       return MTF::E_OK;
     ACE_DEBUG((LM_DEBUG, "Skip '%s': the existing file is not older.\n", path.c_str()));
+    return MTF::E_SKIP;
+  case MTF_FS::PCT_EXISTING_RENAME:
+    return rename(path);
+  default:
+    return MTF::E_FAILED;
+  }
+}
+
+Existing_Handler::Presence Existing_Handler::look_up(const std::string& path,
+                                                     HDFS_Client::Stat& st) const
+{
+  errno = 0;
+  if (cli_->stat_if_present(path.c_str(), st))
+    return PRESENT;
+  if (errno == ENOENT)
+    return ABSENT;
+  // Whether the file exists is unknown: restoring could overwrite a file
+  // the policy keeps.
+  ACE_Errno_Guard keep(errno);
+  ACE_ERROR((LM_ERROR, "Failed to check whether '%s' exists, errno=%d, %m\n", path.c_str(), errno));
+  return UNKNOWN;
+}
+
+MTF::Error_Code Existing_Handler::rename(std::string& path) const
+{
+  std::string renamed = path + "_" + std::to_string(stamp_);
+  HDFS_Client::Stat st;
+  switch (look_up(renamed, st)) {
+  case ABSENT:
+    ACE_DEBUG((LM_DEBUG, "Restore '%s' as '%s': the name is taken.\n", path.c_str(), renamed.c_str()));
+    path.swap(renamed);
+    return MTF::E_OK;
+  case PRESENT:
+    ACE_DEBUG((LM_WARNING, "Skip '%s': it exists, and so does '%s'.\n", path.c_str(), renamed.c_str()));
     return MTF::E_SKIP;
   default:
     return MTF::E_FAILED;

@@ -103,8 +103,9 @@ bool Hadoop_Restore_Job_Options_Parser::store_existing(Hadoop_Restore_Job_Option
                                                        std::size_t len)
 {
   // An unknown policy is refused: read as overwrite, a misspelt "skip"
-  // would replace the files it was meant to keep.
-  if (get_key_value_entry(existing_table, text, len)->key == nullptr) {
+  // would replace the files it was meant to keep. An empty one asks for
+  // no policy in particular, which is overwrite.
+  if (len != 0 && get_key_value_entry(existing_table, text, len)->key == nullptr) {
     ACE_ERROR((LM_ERROR, "Invalid existing '%s' in restore job options: not overwrite, skip, newest or rename.\n",
                std::string(text, len).c_str()));
     return refuse(JOB_PARSE_INVALID_VALUE);
@@ -114,14 +115,26 @@ bool Hadoop_Restore_Job_Options_Parser::store_existing(Hadoop_Restore_Job_Option
   return true;
 }
 
+bool Hadoop_Restore_Job_Options_Parser::store_location(Hadoop_Restore_Job_Options* opts, const char* text,
+                                                       std::size_t len)
+{
+  // A relative location would land below the home directory of whoever
+  // the restore connects as; empty restores every entry to its own place.
+  if (len != 0 && text[0] != '/') {
+    ACE_ERROR((LM_ERROR, "Invalid location '%s' in restore job options: not an absolute path.\n",
+               std::string(text, len).c_str()));
+    return refuse(JOB_PARSE_INVALID_VALUE);
+  }
+  if (opts != nullptr)
+    opts->location_.assign(text, len);
+  return true;
+}
+
 bool Hadoop_Restore_Job_Options_Parser::store_top_level_string(Hadoop_Restore_Job_Options* opts,
                                                                const char* text, std::size_t len)
 {
   switch (top().key) {
-    case LOCATION_BIT:
-      if (opts != nullptr)
-        opts->location_.assign(text, len);
-      return true;
+    case LOCATION_BIT: return store_location(opts, text, len);
     case PATH_CONV_BIT:
       if (opts != nullptr) {
         opts->path_conv_params_.type = "invalid_char";

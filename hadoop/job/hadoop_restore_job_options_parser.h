@@ -5,7 +5,8 @@
 // Hadoop_Restore_Job_Options. "path_converter" takes three forms: a string
 // (an invalid-character handler), {"type", "value": number} (strip that
 // many components) and {"type", "value": {prefix: prefix, ...}} (a
-// transform map). "existing" must name a policy of existing_table. Arrays
+// transform map). "existing" must name a policy of existing_table, or be
+// empty (overwrite); "location" must be empty or absolute. Arrays
 // are not containers here: their values count at the enclosing depth.
 
 #include <string>
@@ -47,6 +48,7 @@ private:
   Hadoop_Restore_Job_Options* record();
   bool store_top_level_string(Hadoop_Restore_Job_Options* opts, const char* text, std::size_t len);
   bool store_existing(Hadoop_Restore_Job_Options* opts, const char* text, std::size_t len);
+  bool store_location(Hadoop_Restore_Job_Options* opts, const char* text, std::size_t len);
 
   std::string path_transform_key_;
 };

@@ -67,6 +67,12 @@ void check_path_segments(const char* key, const std::string& path)
   }
 }
 
+void check_target_location(const char* key, const std::string& path)
+{
+  if (!path.empty() && path[0] != '/')
+    refuse(key, "is not an absolute path");
+}
+
 void check_no_control_chars(const char* key, const std::string& text)
 {
   for (unsigned char c : text)

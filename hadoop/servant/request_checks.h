@@ -30,6 +30,11 @@ std::uint32_t checked_existing_policy(std::uint64_t policy);
 // recorded under it cannot be restored.
 void check_path_segments(const char* key, const std::string& path);
 
+// A restore's target: empty (every entry back to its own place) or an
+// absolute path. A relative one would land below the home directory of
+// whoever the connection runs as, which is nowhere the operator named.
+void check_target_location(const char* key, const std::string& path);
+
 // No control character (U+0000..U+001F, U+007F) in `text`: it becomes a
 // name on the cluster.
 void check_no_control_chars(const char* key, const std::string& text);

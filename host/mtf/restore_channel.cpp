@@ -73,8 +73,11 @@ bool Restore_Channel::run(Pass pass, IRestore_Callback& cb)
     }
     if (ctl_.should_stop())
       return false;
-    if (!plan_.selection.selects(e.path))
+    if (!plan_.selection.selects(e.path)) {
+      if (pass == PASS_DIR_TIMES && e.type == format::ENTRY_DIR)
+        restore_made_ancestor_attrs(cb, e);
       continue;
+    }
     bool ok = true;
     if (pass == PASS_DATA && e.type == format::ENTRY_DIR)
       ok = restore_dir(cb, e);
@@ -154,6 +157,18 @@ bool Restore_Channel::make_room(IRestore_Callback& cb, const std::string& target
   return true;
 }
 
+void Restore_Channel::note_missing_dirs(IRestore_Callback& cb, const std::string& dir)
+{
+  if (plan_.selection.all())
+    return;
+  for (std::string d = dir; !d.empty() && d != "/"; d = parent_of(d)) {
+    if (plan_.made_dirs.holds(d) || plan_.made_ancestors.holds(d) ||
+        probe_place(cb, d) != PLACE_EMPTY)
+      return;
+    plan_.made_ancestors.add(d);
+  }
+}
+
 bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_Entry& e)
 {
   std::string target;
@@ -163,6 +178,8 @@ bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_E
   Place place = probe_place(cb, target);
   if (!make_room(cb, target, place, true))
     return false;
+  if (place == PLACE_EMPTY)
+    note_missing_dirs(cb, parent_of(target));
   if (!cb.mkdir_p(target.c_str())) {
     ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
     return false;
@@ -184,6 +201,7 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
   // The parent may belong to another channel: make it now.
   std::string parent = parent_of(target);
   if (!parent.empty() && parent != "/" && parent != last_parent_) {
+    note_missing_dirs(cb, parent);
     if (!cb.mkdir_p(parent.c_str())) {
       ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", parent.c_str()));
       return false;
@@ -193,7 +211,9 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
   // Damaged data must not cost the copy that stands (or may stand) at the
   // target: then the file is decoded and checked whole before that copy is
   // given up. Where nothing stands, the one read that writes it checks it.
-  Place place = plan_.made_dirs.holds(parent) ? PLACE_EMPTY : probe_place(cb, target);
+  Place place = plan_.made_dirs.holds(parent) || plan_.made_ancestors.holds(parent)
+                    ? PLACE_EMPTY
+                    : probe_place(cb, target);
   bool check_first = place == PLACE_TAKEN || place == PLACE_UNKNOWN;
   std::uint64_t chunks_checked = 0;
   if ((check_first && !copy_data(e, nullptr, target, &chunks_checked)) ||
@@ -335,8 +355,22 @@ bool Restore_Channel::restore_link(IRestore_Callback& cb, const format::Catalog_
 void Restore_Channel::restore_dir_attrs(IRestore_Callback& cb, const format::Catalog_Entry& e)
 {
   std::string target;
-  if (target_of(e, target) != TARGET_OK)
-    return;
+  if (target_of(e, target) == TARGET_OK)
+    apply_dir_attrs(cb, target, e);
+}
+
+void Restore_Channel::restore_made_ancestor_attrs(IRestore_Callback& cb,
+                                                  const format::Catalog_Entry& e)
+{
+  std::string target;
+  if (plan_.selection.holds_below(e.path) && target_of(e, target) == TARGET_OK &&
+      plan_.made_ancestors.holds(target))
+    apply_dir_attrs(cb, target, e);
+}
+
+void Restore_Channel::apply_dir_attrs(IRestore_Callback& cb, const std::string& target,
+                                      const format::Catalog_Entry& e)
+{
   // Times before the mode: a mode without the write bit (0555) would refuse
   // the time change to anyone but the superuser.
   if (cb.set_dir_time(target.c_str(), e.st.ctime, e.st.atime, e.st.mtime) == E_FAILED)

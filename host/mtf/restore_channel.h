@@ -11,7 +11,8 @@
 //     where nothing stood: see made_dirs.h);
 //  2. symbolic links, so no restored data is ever written through one;
 //  3. directory attributes (owner, mode, times), once nothing changes inside
-//     the directories any more.
+//     the directories any more: those of the selected directories, and those
+//     of the unselected ones that this run made to hold a selected entry.
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,10 @@ struct Restore_Plan {
   mutable std::mutex convert_mutex;
   // Directories this run made where nothing stood.
   mutable Made_Dirs made_dirs;
+  // Of those, the ones a selective restore made only to hold what it
+  // selected: the set's own entries for them are not selected, yet their
+  // backed-up owner, mode and times are theirs, not the callback's defaults.
+  mutable Made_Dirs made_ancestors;
 };
 
 class Restore_Channel {
@@ -68,6 +73,9 @@ private:
   Target_Result target_of(const format::Catalog_Entry& e, std::string& target);
   Place probe_place(IRestore_Callback& cb, const std::string& target);
   bool make_room(IRestore_Callback& cb, const std::string& target, Place place, bool for_dir);
+  // Before `dir` is made with its missing ancestors in a selective restore:
+  // notes those of them that stand nowhere yet (made_ancestors).
+  void note_missing_dirs(IRestore_Callback& cb, const std::string& dir);
   bool restore_dir(IRestore_Callback& cb, const format::Catalog_Entry& e);
   bool restore_file(IRestore_Callback& cb, const format::Catalog_Entry& e);
   // Reads the file's chunks, decodes them and checks the whole against the
@@ -89,6 +97,11 @@ private:
   // restored: a mode that keeps its owner out (0555) must not stop the
   // directory's own entries from being written.
   void restore_dir_attrs(IRestore_Callback& cb, const format::Catalog_Entry& e);
+  // The same for an unselected directory entry, when this run made its
+  // target to hold a selected entry; an existing directory is left as it is.
+  void restore_made_ancestor_attrs(IRestore_Callback& cb, const format::Catalog_Entry& e);
+  void apply_dir_attrs(IRestore_Callback& cb, const std::string& target,
+                       const format::Catalog_Entry& e);
 
   const Restore_Plan& plan_;
   Set_Dir& dir_;

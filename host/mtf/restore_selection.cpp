@@ -59,6 +59,19 @@ bool Restore_Selection::selects(const std::string& path) const
   return false;
 }
 
+bool Restore_Selection::holds_below(const std::string& path) const
+{
+  std::string p = without_trailing_separators(path);
+  if (p != "/")
+    p.push_back('/');
+  for (const std::set<std::string>* names : {&files_, &dirs_}) {
+    auto it = names->lower_bound(p);
+    if (it != names->end() && it->compare(0, p.size(), p) == 0)
+      return true;
+  }
+  return false;
+}
+
 void Restore_Selection::mark(const std::string& path)
 {
   std::string p = without_trailing_separators(path);

@@ -23,6 +23,8 @@ public:
 
   bool all() const { return files_.empty() && dirs_.empty(); }
   bool selects(const std::string& path) const;
+  // True when an element names a path strictly below `path`.
+  bool holds_below(const std::string& path) const;
 
   // Notes which elements select the entry `path` (one thread at a time).
   void mark(const std::string& path);

@@ -129,6 +129,7 @@ bool JSON_RPC_Hadoop_Restore_Handler::read_params(const json_spirit::Object& par
                                                             json_spirit::FG_NOTHROW)(
         "resumption_buffer_size", resumption_buffer_size, json_spirit::FG_NOTHROW)("replicas", replicas);
     check_no_control_chars("target_location", location_);
+    check_target_location("target_location", location_);
     existing_policy_ = checked_existing_policy(policy);
     concurrent_ = static_cast<std::size_t>(concurrent);
     io_opts_.max_seconds_retry = static_cast<std::size_t>(max_seconds_retry);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hadoop/common/existing_handler.h"
+#include "hadoop/hdfs_client/hdfs_client_factory.h"
 #include "host/mtf/fs/path_converters.h"
 #include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
 #include "tests/host/mtf/set_test_env.h"
@@ -24,6 +25,7 @@ using MTF_FS::PATH_CONVERTER_TYPE;
 const PATH_CONVERTER_TYPE OVERWRITE = MTF_FS::PCT_EXISTING_OVERWRITE;
 const PATH_CONVERTER_TYPE SKIP = MTF_FS::PCT_EXISTING_SKIP;
 const PATH_CONVERTER_TYPE NEWEST = MTF_FS::PCT_EXISTING_NEWEST;
+const PATH_CONVERTER_TYPE RENAME = MTF_FS::PCT_EXISTING_RENAME;
 
 // Backed-up modification time of the entries, seconds.
 const std::int64_t T = 1700000000;
@@ -157,7 +159,7 @@ TEST_F(Existing_Handler_Test, PreviousConvertersDecideFirst)
 TEST_F(Existing_Handler_Test, PoliciesNotHandledLeaveTheChainAsItWas)
 {
   IPath_Converter_var const pre = MTF_FS::create_dummy_path_converter();
-  for (int policy : {0, 6, 10, 11}) {
+  for (int policy : {0, 6, 11}) {
     log_.clear();
     IPath_Converter_var got = create(static_cast<PATH_CONVERTER_TYPE>(policy), pre);
     EXPECT_EQ(got.get(), pre.get()) << policy;
@@ -167,9 +169,50 @@ TEST_F(Existing_Handler_Test, PoliciesNotHandledLeaveTheChainAsItWas)
     EXPECT_EQ(log_.lines().size(), 1u) << log_.text();
     EXPECT_TRUE(Existing_Handler::is_bad_policy(static_cast<PATH_CONVERTER_TYPE>(policy)));
   }
-  EXPECT_EQ(create(MTF_FS::PCT_EXISTING_RENAME).get(), nullptr);
   for (PATH_CONVERTER_TYPE policy : Existing_Handler::policies)
     EXPECT_FALSE(Existing_Handler::is_bad_policy(policy));
+}
+
+TEST_F(Existing_Handler_Test, RenameKeepsTheExistingFileAndNeverOverwrites)
+{
+  const std::int64_t stamp = 1750000000;
+  std::string const suffix = "_" + std::to_string(stamp);
+  seed("/t/f", "existing", T);
+  seed("/t/taken", "existing", T);
+  seed("/t/taken" + suffix, "renamed before", T);
+  cluster_->make_dir("/t/d");
+  HDFS_Client_var cli = HDFS_Client_Factory().make(true);
+  ASSERT_TRUE(connect(*cli));
+  Existing_Handler const h(IPath_Converter_var(), RENAME, cli, stamp);
+  struct Case {
+    const char* path;
+    bool dir;
+    MTF::Error_Code rc;
+    std::string restored_as;
+  } const cases[] = {
+      {"/t/f", false, MTF::E_OK, "/t/f" + suffix},
+      {"/t/absent", false, MTF::E_OK, "/t/absent"},
+      {"/t/taken", false, MTF::E_SKIP, "/t/taken"},
+      // Directories are merged into, never renamed.
+      {"/t/d", true, MTF::E_OK, "/t/d"},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(h.convert(path, T + 100, c.dir), c.rc) << c.path;
+    EXPECT_EQ(path, c.restored_as) << c.path;
+  }
+  EXPECT_TRUE(log_.contains(LM_WARNING, "Skip '/t/taken': it exists, and so does '/t/taken" + suffix))
+      << log_.text();
+
+  // A new name that cannot be looked up fails the entry, as any lookup does.
+  fakehdfs::Fault f;
+  f.op = "stat";
+  f.error = EACCES;
+  f.path = "/t/f" + suffix;
+  cluster_->add_fault(f);
+  std::string path = "/t/f";
+  EXPECT_EQ(h.convert(path, T, false), MTF::E_FAILED);
+  EXPECT_EQ(path, "/t/f");
 }
 
 TEST_F(Existing_Handler_Test, UnreachableNameNode)
@@ -182,9 +225,9 @@ TEST_F(Existing_Handler_Test, UnreachableNameNode)
   EXPECT_EQ(create(OVERWRITE, pre).get(), pre.get());
   EXPECT_TRUE(log_.contains(LM_ERROR, "Failed to create HDFS_Client.\n"));
 
-  // Skip and newest cannot keep existing files: every entry is refused, so
-  // the restore fails rather than overwrite them.
-  for (PATH_CONVERTER_TYPE policy : {SKIP, NEWEST}) {
+  // Skip, newest and rename cannot keep existing files: every entry is
+  // refused, so the restore fails rather than overwrite them.
+  for (PATH_CONVERTER_TYPE policy : {SKIP, NEWEST, RENAME}) {
     log_.clear();
     IPath_Converter_var h = create(policy, pre);
     ASSERT_NE(h.get(), nullptr);
@@ -345,7 +388,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Outcome{OVERWRITE, "backed up d/older", "backed up d/same", "backed up d/newer"},
         Outcome{SKIP, "existing older", "existing same", "existing newer"},
-        Outcome{NEWEST, "backed up d/older", "existing same", "existing newer"}),
+        Outcome{NEWEST, "backed up d/older", "existing same", "existing newer"},
+        // The restored copies go beside the existing files (see the
+        // handler's own test for their names).
+        Outcome{RENAME, "existing older", "existing same", "existing newer"}),
     [](const ::testing::TestParamInfo<Outcome>& i) { return std::to_string(i.param.policy); });
 
 TEST_F(Existing_Policy_Restore, SkipWithoutConnectionFailsTheRestore)

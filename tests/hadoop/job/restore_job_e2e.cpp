@@ -5,6 +5,8 @@
 // source in content, owner, group, mode and modification time.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "tests/hadoop/job/backup_job_fixture.h"
 #include "tests/hadoop/servant/set_contents.h"
 
@@ -35,11 +37,12 @@ protected:
 
   Value restore_definition(const std::string& id, const Object& source, const std::string& location) const
   {
-    return Value(Object{{"id", id},
-                        {"type", 2},
-                        {"host_id", host_id_},
-                        {"source", source},
-                        {"options", Object{{"location", location}, {"channels", 3}, {"existing", "overwrite"}}}});
+    return restore_definition(id, source, Object{{"location", location}, {"channels", 3}, {"existing", "overwrite"}});
+  }
+
+  Value restore_definition(const std::string& id, const Object& source, const Object& options) const
+  {
+    return Value(Object{{"id", id}, {"type", 2}, {"host_id", host_id_}, {"source", source}, {"options", options}});
   }
 
   static Object by_catalog_id(const Object& set)
@@ -59,7 +62,12 @@ protected:
   // Runs the restore and expects it to succeed without alerts.
   void restore(const std::string& id, const Object& source, const std::string& location)
   {
-    Agent_Job_Run run_ = run({restore_definition(id, source, location)});
+    restore(id, restore_definition(id, source, location));
+  }
+
+  void restore(const std::string& id, const Value& definition)
+  {
+    Agent_Job_Run run_ = run({definition});
     ASSERT_EQ(run_.exit, 0) << run_.err;
     std::vector<std::string> const names = run_.names(id);
     ASSERT_GE(names.size(), 2u);
@@ -124,5 +132,103 @@ TEST_P(Restore_After_Backup_Job_Forms, RestoreAfterAMerge)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Restore_After_Backup_Job_Forms, ::testing::Values("mtf", "v5t", "lanfree"));
+
+TEST_F(Restore_After_Backup_Job, TheDefinitionsExistingPolicyDecidesWhatBecomesOfAnExistingFile)
+{
+  fs_test::seed_files(fs_.cluster(), tree_);
+  Object const full = backup("b-existing", "full");
+  ASSERT_FALSE(full.empty());
+  const Seeded& one = tree_[0];
+  struct Case {
+    const char* location;
+    Value existing;  // null: the definition names no policy
+    bool replaced;
+    bool renamed;  // the restored copy stands beside the kept file
+  } const cases[] = {
+      {"/default", Value(), false, true},  // rename
+      {"/empty", Value(""), true, false},  // overwrite
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    std::string const existing = c.location + one.path;
+    fs_.cluster().write_file(existing, "kept");
+    Object options{{"location", c.location}};
+    if (!c.existing.is_null())
+      options["existing"] = c.existing;
+    std::int64_t const before = std::time(nullptr);
+    std::string const id = std::string("r-") + (c.location + 1);
+    restore(id, restore_definition(id, by_catalog_id(full), options));
+    std::int64_t const after = std::time(nullptr);
+    EXPECT_TRUE(fs_.cluster().read_file(existing) == (c.replaced ? one.content : "kept"));
+    bool found = false;
+    for (std::int64_t t = before; t <= after && !found; ++t) {
+      std::string const copy = existing + "_" + std::to_string(t);
+      found = fs_.cluster().exists(copy);
+      if (found) {
+        EXPECT_TRUE(fs_.cluster().read_file(copy) == one.content);
+      }
+    }
+    EXPECT_EQ(found, c.renamed);
+    // What did not stand there is restored under its own name.
+    fs_test::expect_tree(fs_.cluster(), c.location, {tree_[1], tree_[2], tree_[3]});
+  }
+
+  // A relative location is refused, not put below the user's home.
+  Agent_Job_Run refused = run({restore_definition("r-relative", by_catalog_id(full), Object{{"location", "rel/p3"}})});
+  EXPECT_EQ(refused.exit, 2) << refused.err;
+  EXPECT_TRUE(refused.logged("Invalid location 'rel/p3' in restore job options")) << refused.err;
+  EXPECT_FALSE(fs_.cluster().exists("/user/hdfs/rel"));
+}
+
+TEST_F(Restore_After_Backup_Job, ASelectiveRestoreMakesTheDirectoriesAboveItAsTheyWereBackedUp)
+{
+  fs_test::seed_files(fs_.cluster(), tree_);
+  fakehdfs::Attrs closed;
+  closed.owner = "carol";
+  closed.group = "ops";
+  closed.permission = 0700;
+  fs_.cluster().set_attrs("/data/a", closed);
+  fakehdfs::Attrs shared;
+  shared.owner = "bob";
+  shared.group = "staff";
+  shared.permission = 0750;
+  fs_.cluster().set_attrs("/data/a/b", shared);
+  fs_.cluster().set_times("/data/a/b", T0_MS - 7000, T0_MS - 7000);
+  fs_.cluster().set_times("/data/a", T0_MS - 9000, T0_MS - 9000);
+  Object const full = backup("b-select", "full");
+  ASSERT_FALSE(full.empty());
+
+  // The directory that stands at the target keeps what it has.
+  fs_.cluster().make_dir("/sel/data", "dave");
+  fakehdfs::Entry_Status before;
+  ASSERT_TRUE(fs_.cluster().status("/sel/data", before));
+  Object source = by_catalog_id(full);
+  source["entries"] = json_spirit::Array{Object{{"file", "/data/a/b/two"}}};
+  restore("r-select", source, "/sel");
+
+  fs_test::expect_tree(fs_.cluster(), "/sel", {tree_[1]});
+  EXPECT_FALSE(fs_.cluster().exists("/sel/data/a/one"));
+  struct Dir {
+    const char* path;
+    const char* owner;
+    const char* group;
+    int permission;
+    std::int64_t mtime_ms;  // -1: not compared (a new entry changes it)
+  } const dirs[] = {
+      {"/sel/data/a", "carol", "ops", 0700, T0_MS - 9000},
+      {"/sel/data/a/b", "bob", "staff", 0750, T0_MS - 7000},
+      {"/sel/data", before.owner.c_str(), before.group.c_str(), before.permission, -1},
+  };
+  for (const Dir& d : dirs) {
+    fakehdfs::Entry_Status st;
+    ASSERT_TRUE(fs_.cluster().status(d.path, st)) << d.path;
+    EXPECT_EQ(st.owner, d.owner) << d.path;
+    EXPECT_EQ(st.group, d.group) << d.path;
+    EXPECT_EQ(st.permission, d.permission) << d.path;
+    if (d.mtime_ms >= 0) {
+      EXPECT_EQ(st.mtime_ms, d.mtime_ms) << d.path;
+    }
+  }
+}
 
 }  // namespace

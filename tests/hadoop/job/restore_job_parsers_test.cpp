@@ -113,9 +113,11 @@ TEST(Restore_Job_Options_Parser, ExistingMustNameAPolicy)
     {R"({"existing": "overwrite"})", true, MTF_FS::PCT_EXISTING_OVERWRITE},
     {R"({"existing": "skip"})", true, MTF_FS::PCT_EXISTING_SKIP},
     {R"({"existing": "rename"})", true, MTF_FS::PCT_EXISTING_RENAME},
-    // A misspelt or empty policy must not turn into overwrite.
+    // No policy named is overwrite, the policy of the name table's end.
+    {R"({"existing": ""})", true, MTF_FS::PCT_EXISTING_OVERWRITE},
+    // A misspelt policy must not turn into overwrite.
     {R"({"existing": "Skip"})", false, MTF_FS::PCT_EXISTING_RENAME},
-    {R"({"existing": ""})", false, MTF_FS::PCT_EXISTING_RENAME},
+    {R"({"existing": "skip "})", false, MTF_FS::PCT_EXISTING_RENAME},
   };
   for (const auto& c : cases) {
     test_support::Log_Capture log;
@@ -139,6 +141,8 @@ TEST(Restore_Job_Options_Parser, RefusesValuesOfTheWrongKindOrPlace)
   job_test::expect_refused_as_invalid<Hadoop_Restore_Job_Options_Parser>({
     R"({"standalone": "yes"})",
     R"({"location": 5})",
+    R"({"location": "rel/p3"})",
+    R"({"location": "./p3"})",
     R"({"channels": "3"})",
     R"({"replicas": "3"})",
     R"({"post_rebuild_partitions": "no"})",

@@ -168,4 +168,23 @@ TEST_F(Agent_Backup, NameNodeFailoverMidFileKeepsTheBytes)
   servant_test::expect_files({{"data/big.bin", big}}, read_set(static_cast<std::uint32_t>(seq), 1));
 }
 
+// libhdfs may hand back fewer bytes than asked for at any read; the backup
+// reads on until the file's end, so each file is stored whole.
+TEST_F(Agent_Backup, ShortReadsStillStoreEveryByte)
+{
+  std::map<std::string, std::string> const expected{
+      {"data/big.bin", servant_test::pattern((1u << 20) + 12345, 5)},
+      {"data/small", servant_test::pattern(5000, 6)},
+      {"data/tiny", "x"},
+  };
+  for (const auto& kv : expected)
+    fs_.cluster().write_file("/" + kv.first, kv.second);
+  fs_.cluster().set_rpc_option("short_read", 4093);  // a prime: no buffer size is a multiple
+  Agent_Run run = agent("hadoop.backup", backup_params(false, 2));
+  fs_.cluster().set_rpc_option("short_read", 0);
+  ASSERT_EQ(run.exit, 0) << run.err;
+  std::uint64_t const seq = run.out.get_obj().at("metadata").get_obj().at(MTF::Metadata::SEQ).get_uint64();
+  servant_test::expect_files(expected, read_set(static_cast<std::uint32_t>(seq), 2));
+}
+
 }  // namespace

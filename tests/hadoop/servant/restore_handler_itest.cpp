@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "hadoop/servant/hdfs/restore_handler.h"
 #include "host/job/job_activity.h"
@@ -74,6 +77,25 @@ protected:
     fakehdfs::Entry_Status st;
     EXPECT_TRUE(fs_.cluster().status(path, st)) << path;
     return st;
+  }
+
+  // The seconds of the copies a rename restore wrote beside `name` in the
+  // HDFS directory `dir` ("<name>_<seconds>").
+  std::vector<std::int64_t> renamed_copies(const std::string& dir, const std::string& name)
+  {
+    std::vector<std::int64_t> out;
+    DIR* d = ::opendir(fs_.cluster().local_path(dir).c_str());
+    if (d == nullptr)
+      return out;
+    std::string const prefix = name + "_";
+    while (const dirent* e = ::readdir(d)) {
+      std::string const n = e->d_name;
+      if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0 &&
+          n.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+        out.push_back(std::stoll(n.substr(prefix.size())));
+    }
+    ::closedir(d);
+    return out;
   }
 
   std::string local(const std::string& rel) { return env_.src + rel; }
@@ -208,11 +230,13 @@ TEST_F(Restore_Handler_Peer, ExistingFilePoliciesKeepOrReplaceWhatIsThere)
     int policy;
     std::int64_t existing_mtime_ms;
     bool replaced;
+    bool renamed;  // the restored copy stands beside the kept file
   } const cases[] = {
-      {7, backed_up_ms + 60000, true},   // overwrite, whatever the times
-      {8, backed_up_ms - 60000, false},  // skip an existing file
-      {9, backed_up_ms, false},          // newest: equal times keep it
-      {9, backed_up_ms - 1000, true},    // newest: one second older is replaced
+      {7, backed_up_ms + 60000, true, false},   // overwrite, whatever the times
+      {8, backed_up_ms - 60000, false, false},  // skip an existing file
+      {9, backed_up_ms, false, false},          // newest: equal times keep it
+      {9, backed_up_ms - 1000, true, false},    // newest: one second older is replaced
+      {10, backed_up_ms - 60000, false, true},  // rename, whatever the times
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -224,11 +248,24 @@ TEST_F(Restore_Handler_Peer, ExistingFilePoliciesKeepOrReplaceWhatIsThere)
     fs_.cluster().write_file(restored("/a/b/mine", target), "mine");
     Object p = params(target);
     p["existing_policy"] = c.policy;
+    std::int64_t const before = std::time(nullptr);
     handle(Value(p));
+    std::int64_t const after = std::time(nullptr);
     ASSERT_NE(channel_.response(), nullptr) << c.policy << ": " << channel_.error_message() << log_.text();
     EXPECT_EQ(fs_.cluster().read_file(existing), c.replaced ? source_bytes("/a/one") : "kept") << target;
     EXPECT_EQ(fs_.cluster().read_file(restored("/a/b/two", target)), source_bytes("/a/b/two")) << target;
     EXPECT_EQ(fs_.cluster().read_file(restored("/a/b/mine", target)), "mine") << target;
+    std::vector<std::int64_t> const copies = renamed_copies(restored("/a", target), "one");
+    ASSERT_EQ(copies.size(), c.renamed ? 1u : 0u) << target;
+    if (c.renamed) {
+      EXPECT_GE(copies[0], before);
+      EXPECT_LE(copies[0], after);
+      std::string const copy = existing + "_" + std::to_string(copies[0]);
+      EXPECT_EQ(fs_.cluster().read_file(copy), source_bytes("/a/one"));
+      EXPECT_EQ(status(copy).permission, 0640);
+      // Only the file that stood there is renamed.
+      EXPECT_TRUE(renamed_copies(restored("/a/b", target), "two").empty());
+    }
   }
 }
 
@@ -411,6 +448,7 @@ TEST_F(Restore_Handler_Peer, HostileParamsAreInvalidAndChangeNothing)
     {"target with NUL", "target_location", Value(std::string("/kept\0/x", 8))},
     {"target with a newline", "target_location", Value("/kept\n")},
     {"target with DEL", "target_location", Value("/kept\x7f")},
+    {"relative target", "target_location", Value("kept")},
     {"select as object", "restore_select", Value(Object())},
     {"concurrent as text", "concurrent", Value("2")},
     {"channels as text", "channels", Value("2")},
@@ -428,12 +466,13 @@ TEST_F(Restore_Handler_Peer, HostileParamsAreInvalidAndChangeNothing)
   EXPECT_FALSE(fs_.cluster().exists(restored("/a/b/two", "/kept")));
   EXPECT_FALSE(fs_.cluster().exists("/kept\n"));
 
-  // Rename (10) is a policy: it restores, with its logged plain overwrite.
+  // Rename (10) is a policy: it restores, beside what stands there.
   Object p = params("/kept");
   p["existing_policy"] = 10;
   handle(Value(p));
   ASSERT_NE(channel_.response(), nullptr) << channel_.error_message() << log_.text();
-  EXPECT_TRUE(log_.contains(LM_ERROR, "bad policy number 10")) << log_.text();
+  EXPECT_EQ(fs_.cluster().read_file(existing), "kept");
+  EXPECT_EQ(fs_.cluster().read_file(restored("/a/b/two", "/kept")), source_bytes("/a/b/two"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // made, and its summary before and after.
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,11 @@ TEST(Restore_Rules, SelectionTakesFilesAndWholeDirectories)
 {
   Set_Test_Env env;
   make_small_tree(env);
+  // Only a file of d2 is selected: the directory made for it is still the
+  // backed-up one, once its contents are in.
+  ASSERT_EQ(::chmod((env.src + "/d2").c_str(), 0710), 0);
+  struct timeval d2_time[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimes((env.src + "/d2").c_str(), d2_time), 0);
   Backup_Options bo;
   bo.channels = 3;
   ASSERT_TRUE(env.backup({env.src}, bo).ok);
@@ -70,6 +76,10 @@ TEST(Restore_Rules, SelectionTakesFilesAndWholeDirectories)
   EXPECT_EQ(tree.count("top"), 0u);
   // The summary counts what the selection takes.
   EXPECT_EQ(size, 20u + 30u + 40u);
+  struct stat d2;
+  ASSERT_EQ(::stat((env.dst + env.src + "/d2").c_str(), &d2), 0);
+  EXPECT_EQ(d2.st_mode & 07777, 0710u);
+  EXPECT_EQ(d2.st_mtime, 1600000000);
 }
 
 TEST(Restore_Rules, MalformedSelectionIsRefused)
