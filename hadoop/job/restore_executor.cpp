@@ -166,6 +166,7 @@ bool Restore_Executor::extract_set_info(const json_spirit::Object& set)
   json_spirit::object_get(set, "minor_resource_id", backup_minor_resource_id_);
   json_spirit::object_get(set, "host_uuid", backup_host_id_);
   json_spirit::object_get(set, "type", set_type_);
+  json_spirit::object_get(set, "incarnation", full_set_uuid_);
   if (dr_test_)
     backup_seq_ = dr_ctx_.seq;
   else
@@ -225,7 +226,17 @@ bool Restore_Executor::collect_hdfs_params(json_spirit::Object& params)
 bool Restore_Executor::collect_incarnation(std::uint32_t& incarnation, std::uint32_t& channels, std::string& uri)
 {
   const std::string& kind = src_->name();
-  if (is_file_kind(kind)) {
+  bool const file_kind = is_file_kind(kind);
+  if (!file_kind && kind != "Hive" && kind != "HBase") {
+    // An unknown kind is restored as plain files of the set; say so, since
+    // the definition probably meant something else.
+    ACE_ERROR((LM_WARNING,
+               "Restore source kind '%s' is none of HDFS, file, Hive, HBase: its set is restored as HDFS files "
+               "with incarnation 0.\n",
+               kind.c_str()));
+    return true;
+  }
+  if (file_kind) {
     if (!wait_while_merging(pool_info_.url, pool_uuid_, backup_minor_resource_id_, act_))
       return false;
     if (dr_test_) {
@@ -235,29 +246,30 @@ bool Restore_Executor::collect_incarnation(std::uint32_t& incarnation, std::uint
       uri = dr_ctx_.uri;
       return true;
     }
-    if (file_backup::get_incarnation(backup_minor_resource_id_, pool_uuid_, static_cast<std::uint32_t>(backup_seq_),
-                                     incarnation, channels, uri, def_.max_seconds_retry()))
-      return true;
-    alert(AGENT_HADOOP_ERROR_FAILED_TO_GET_INCARNATION);
-    ACE_ERROR_RETURN((LM_ERROR, "Failed to restore hadoop: failed to get incarnation\n"), false);
   }
-  if (kind == "Hive" || kind == "HBase") {
-    bool const hive = kind == "Hive";
-    if (get_hadoop_incarnation(hive ? "hive" : "hbase", "incarnation", backup_minor_resource_id_, pool_uuid_,
-                               backup_seq_, def_.max_seconds_retry(), incarnation, channels, uri))
-      return true;
-    if (!hive)
-      ACE_ERROR_RETURN((LM_ERROR, "Failed to restore hbase: failed to get incarnation.\n"), false);
-    alert(AGENT_HADOOP_ERROR_FAILED_TO_GET_INCARNATION);
+  if (lookup_incarnation(incarnation, channels, uri))
+    return true;
+  if (kind == "HBase")
+    ACE_ERROR_RETURN((LM_ERROR, "Failed to restore hbase: failed to get incarnation.\n"), false);
+  alert(AGENT_HADOOP_ERROR_FAILED_TO_GET_INCARNATION);
+  if (kind == "Hive")
     ACE_ERROR_RETURN((LM_ERROR, "Failed to restore hive: failed to get incarnation.\n"), false);
-  }
-  // An unknown kind is restored as plain files of the set; say so, since
-  // the definition probably meant something else.
-  ACE_ERROR((LM_WARNING,
-             "Restore source kind '%s' is none of HDFS, file, Hive, HBase: its set is restored as HDFS files "
-             "with incarnation 0.\n",
-             kind.c_str()));
-  return true;
+  ACE_ERROR_RETURN((LM_ERROR, "Failed to restore hadoop: failed to get incarnation\n"), false);
+}
+
+bool Restore_Executor::lookup_incarnation(std::uint32_t& incarnation, std::uint32_t& channels, std::string& uri)
+{
+  // The view knows the set only by its seq, which every full set shares:
+  // it answers for the newest chain. A set found by catalog id names its
+  // own full set, and that one is read.
+  if (!full_set_uuid_.empty())
+    return get_full_set_incarnation(full_set_uuid_, def_.max_seconds_retry(), incarnation, channels, uri);
+  const std::string& kind = src_->name();
+  if (is_file_kind(kind))
+    return file_backup::get_incarnation(backup_minor_resource_id_, pool_uuid_, static_cast<std::uint32_t>(backup_seq_),
+                                        incarnation, channels, uri, def_.max_seconds_retry());
+  return get_hadoop_incarnation(kind == "Hive" ? "hive" : "hbase", "incarnation", backup_minor_resource_id_,
+                                pool_uuid_, backup_seq_, def_.max_seconds_retry(), incarnation, channels, uri);
 }
 
 bool Restore_Executor::collect_storage_access(json_spirit::Object& params)

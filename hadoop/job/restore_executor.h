@@ -41,8 +41,8 @@ public:
   // context prepare_hdfs_dr_test completed) and takes its fields; false
   // when there is none or it lacks its pool, host, minor resource or seq.
   bool get_catalog();
-  // Reads the set's "storages", "minor_resource_id", "host_uuid", "type"
-  // and "seq" into the members; the same conditions.
+  // Reads the set's "storages", "minor_resource_id", "host_uuid", "type",
+  // "incarnation" and "seq" into the members; the same conditions.
   bool extract_set_info(const json_spirit::Object& set);
   // Loads the saved test context, completes it from the newest set (one
   // "dr_test.seqs" call, filtered by the source's pool when it names one),
@@ -72,6 +72,10 @@ private:
   bool get_backup_set(const std::string& catalog_id, json_spirit::Object& set);
   bool read_pool(const std::string& uuid, bool refresh, int max_seconds_retry);
   bool collect_incarnation(std::uint32_t& incarnation, std::uint32_t& channels, std::string& uri);
+  // The full set that opened the chain of the set restored: the one its
+  // record names, or, when it names none (a source naming pool and seq, or
+  // a record without it), the incarnation view of the kind's module.
+  bool lookup_incarnation(std::uint32_t& incarnation, std::uint32_t& channels, std::string& uri);
   bool collect_storage_access(json_spirit::Object& params);
   bool dispatch(json_spirit::Object& params);
   void alert(std::uint64_t id, const json_spirit::Value& params = json_spirit::Value::null);
@@ -82,6 +86,7 @@ private:
   std::string backup_host_id_;
   std::string backup_minor_resource_id_;
   std::string set_type_;
+  std::string full_set_uuid_;  // the found set's "incarnation"
   std::int64_t backup_seq_ = 0;
   file_backup::File_DR_Test_Context dr_ctx_;
   std::string location_;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "host/catalog/catalog_operator.h"
+#include "host/file_backup/backupd_lookups.h"
 #include "host/file_backup/file_catalog.h"
 #include "host/mtf/mtf_name.h"
 #include "json_spirit/extract.h"
@@ -125,6 +126,23 @@ bool read_snapshot_rows(const std::string& set_uuid, const std::string& hbase_na
   return true;
 }
 
+// What the incarnation view answers, from its answer or from the full set
+// itself: "seq" (the incarnation) and "channels" when present, "uri"
+// required.
+bool read_incarnation(json_spirit::Object& row, std::uint32_t& incarnation, std::uint32_t& channels,
+                      std::string& uri_out)
+{
+  std::string* uri = json_spirit::object_get_str(row, "uri");
+  LUMO_CHECK_NOT_NULL(uri, false);
+  unsigned int n = 0;
+  if (json_spirit::object_get(row, "seq", n))
+    incarnation = n;
+  if (json_spirit::object_get(row, "channels", n))
+    channels = n;
+  uri_out = std::move(*uri);
+  return true;
+}
+
 }  // namespace
 
 bool get_hadoop_backup_sets(const char* uuid, const char* module, const char* view, int max_seconds_retry,
@@ -149,16 +167,15 @@ bool get_hadoop_incarnation(const char* module, const char* view, const std::str
     ACE_ERROR((LM_EMERGENCY, "Unexpected error in hadoop/job/utils:%d, data is not object!\n", __LINE__));
     return false;
   }
-  json_spirit::Object& row = result.get_obj();
-  std::string* found_uri = json_spirit::object_get_str(row, "uri");
-  LUMO_CHECK_NOT_NULL(found_uri, false);
-  unsigned int n = 0;
-  if (json_spirit::object_get(row, "seq", n))
-    incarnation = n;
-  if (json_spirit::object_get(row, "channels", n))
-    channels = n;
-  uri = std::move(*found_uri);
-  return true;
+  return read_incarnation(result.get_obj(), incarnation, channels, uri);
+}
+
+bool get_full_set_incarnation(const std::string& full_set_uuid, int max_seconds_retry, std::uint32_t& incarnation,
+                              std::uint32_t& channels, std::string& uri)
+{
+  json_spirit::Object full;
+  return file_backup::get_backup_set(full_set_uuid, full, max_seconds_retry) &&
+         read_incarnation(full, incarnation, channels, uri);
 }
 
 bool get_hive_backup_file(const std::string& set_uuid, const std::string& database, int retry_count,

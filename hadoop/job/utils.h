@@ -32,6 +32,14 @@ bool get_hadoop_incarnation(const char* module, const char* view, const std::str
                             const std::string& pool_uuid, std::int64_t seq, int max_seconds_retry,
                             std::uint32_t& incarnation, std::uint32_t& channels, std::string& uri);
 
+// The same answer read from the full set `full_set_uuid` itself (the
+// "incarnation" a committed set names): its "seq", "channels" and "uri".
+// A restore by catalog id asks this way, since several full sets of one
+// minor resource and pool all have seq 1 and the view answers for the
+// newest of them.
+bool get_full_set_incarnation(const std::string& full_set_uuid, int max_seconds_retry, std::uint32_t& incarnation,
+                              std::uint32_t& channels, std::string& uri);
+
 // Hive dump files of `database` in set `set_uuid` (view "hive"/"backup_file"):
 // the rows; the rows read as records and appended (earlier records stay,
 // records before a bad row too); or the first record.

@@ -14,7 +14,10 @@ JSON-RPC methods:
   "catalog.view" {"module", "view", "params"} -> the view's answer:
       last_instance {minor_resource_id, pool_uuid}  the newest set (object)
       incarnation   {minor_resource_id, pool_uuid, seq}  {"seq", "channels",
-                    "uri"} of the full set that opened the chain
+                    "uri"} of the full set that opened the chain; every
+                    full set has seq 1, so of several chains the view
+                    answers for the newest set of that seq, as the server
+                    does
       backup_set    {uuid}  the set (object) by its uuid or catalog number,
                     whatever its module
       restore       {uuid (or catalog id)}  the chain from its full set to it

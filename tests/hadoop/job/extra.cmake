@@ -23,6 +23,7 @@ foreach(t IN LISTS TEST_TARGETS)
       ${CMAKE_SOURCE_DIR}/tests/host/programs/agent/agent_runner.cpp)
     target_link_libraries(${t} PRIVATE namenode_http_peer fakehdfs_cluster peer_support localfs_callbacks
                                         backup_server_peer)
-    add_dependencies(${t} agent starter fakehdfs)
+    # servant_probe: a servant answering through a test handler.
+    add_dependencies(${t} agent starter fakehdfs servant_probe)
   endif()
 endforeach()

@@ -12,6 +12,7 @@
 #include "hadoop/job/hadoop_minor_resource.h"
 #include "hadoop/job/last_instance.h"
 #include "hadoop/job/utils.h"
+#include "host/agent/global_json_rpc.h"
 #include "host/catalog/catalog_operator.h"
 #include "host/file_backup/backupd_lookups.h"
 #include "host/file_backup/file_catalog.h"
@@ -237,6 +238,35 @@ TEST_F(Catalog, FullThenIncrementalChain)
   ASSERT_TRUE(peer().set_backup_set_state("act-2", R"(["offline"])"));
   ASSERT_TRUE(hadoop::get_last_instance_info("HDFS", "m-1", pool_uuid(), 2, last));
   EXPECT_FALSE(last.online);
+}
+
+// Each full set opens a chain of its own with seq 1; the incarnation view
+// answers for the newest of them, a full set read by its uuid for itself.
+TEST_F(Catalog, IncarnationOfAFullSetByItsUuid)
+{
+  ASSERT_TRUE(hadoop::commit_hdfs_set(written_set("act-5", "m-5", 1, 3), run("act-5", true), false));
+  ASSERT_TRUE(hadoop::commit_hdfs_set(written_set("act-6", "m-5", 1, 2), run("act-6", true), false));
+  std::uint32_t incarnation = 0, channels = 0;
+  std::string uri;
+  ASSERT_TRUE(file_backup::get_incarnation("m-5", pool_uuid(), 1, incarnation, channels, uri, 2));
+  EXPECT_EQ(uri, "h/m-5/act-6");
+  ASSERT_TRUE(get_full_set_incarnation("act-5", 2, incarnation, channels, uri));
+  EXPECT_EQ(incarnation, 1u);
+  EXPECT_EQ(channels, 3u);
+  EXPECT_EQ(uri, "h/m-5/act-5");
+
+  test_support::Log_Capture log;
+  EXPECT_FALSE(get_full_set_incarnation("act-none", 2, incarnation, channels, uri));
+  // A set some other writer committed without its uri (in a pool the
+  // peer does not hold, so no piece is checked).
+  Object const no_uri{{"uuid", "act-7"},  {"minor_resource_id", "m-5"}, {"seq", 1}, {"channels", 1},
+                      {"pieces", Array()}, {"storages", Array{Value(Object{{"pool_uuid", "pool-elsewhere"}})}}};
+  Value answer;
+  ASSERT_TRUE(global_json_rpc("catalog.commit", Value(Object{{"module", "file"}, {"backup_set", no_uri}}), -1, answer,
+                              json_spirit::obj_type, -1));
+  EXPECT_FALSE(get_full_set_incarnation("act-7", 2, incarnation, channels, uri));
+  EXPECT_TRUE(log.contains(LM_EMERGENCY, ", uri is NULL:\n")) << log.text();
+  EXPECT_EQ(uri, "h/m-5/act-5");
 }
 
 // Hive and HBase sources read the view of their module; any other name (the

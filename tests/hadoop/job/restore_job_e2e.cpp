@@ -109,6 +109,35 @@ TEST_F(Restore_After_Backup_Job, FullAndIncrementalSetsByCatalogIdAndByPoolAndSe
   fs_test::expect_tree(fs_.cluster(), "/r-incr-seq", after);
 }
 
+// Every full run opens a chain of its own, again with seq 1: a restore by
+// catalog id reads the set it names, not the newest set of that seq.
+TEST_F(Restore_After_Backup_Job, ByCatalogIdReadsTheSetNamedWhenALaterChainReusesItsSeq)
+{
+  fs_test::seed_files(fs_.cluster(), tree_);
+  Object const first_full = backup("b-chains", "full");
+  std::vector<Seeded> const changed{{"/data/a/b/two", servant_test::pattern(9000, 4), 0604, "dave", T0_MS + 5000}};
+  fs_test::seed_files(fs_.cluster(), changed);
+  Object const first_incr = backup("b-chains", "incremental");
+  std::vector<Seeded> const after_first{tree_[0], changed[0], tree_[2], tree_[3]};
+
+  // The second chain: every file changed again.
+  std::vector<Seeded> second;
+  for (const Seeded& f : after_first)
+    second.push_back({f.path, servant_test::pattern(f.content.size() + 100, 8), 0644, "erin", T0_MS + 9000});
+  fs_test::seed_files(fs_.cluster(), second);
+  Object const second_full = backup("b-chains", "full");
+  fs_test::seed_files(fs_.cluster(), {{"/data/c/three", servant_test::pattern(100, 9), 0600, "erin", T0_MS + 9500}});
+  Object const second_incr = backup("b-chains", "incremental");
+  ASSERT_FALSE(first_full.empty() || first_incr.empty() || second_full.empty() || second_incr.empty());
+  ASSERT_EQ(second_full.at("seq"), first_full.at("seq"));
+  ASSERT_EQ(second_incr.at("seq"), first_incr.at("seq"));
+
+  restore("r-first-full", by_catalog_id(first_full), "/r-first-full");
+  fs_test::expect_tree(fs_.cluster(), "/r-first-full", tree_);
+  restore("r-first-incr", by_catalog_id(first_incr), "/r-first-incr");
+  fs_test::expect_tree(fs_.cluster(), "/r-first-incr", after_first);
+}
+
 // A pool of each url form, merging when the restore starts: the restore
 // waits for an MTF pool's merge and reads every form.
 class Restore_After_Backup_Job_Forms : public Restore_After_Backup_Job,

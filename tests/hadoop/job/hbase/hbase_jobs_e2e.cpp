@@ -256,6 +256,24 @@ TEST_F(HBase_Job, AFullAndTwoIncrementalJobsRestoreTheLastStateThroughJobs)
   EXPECT_FALSE(restore_dir_left());
 }
 
+// Every full run opens a chain of its own, again with seq 1: an older full
+// set named by its catalog id restores its own cells.
+TEST_F(HBase_Job, AnOlderFullSetByCatalogIdRestoresItsOwnCells)
+{
+  Object const first = backup("hb-first", "full");
+  ASSERT_FALSE(first.empty());
+  std::set<std::string> const t0_first = cells("t0");
+  ASSERT_EQ(hbase_->shell("put 't0', 'r2', 'cf:a', 'x2'"), 0);
+  Object const second = backup("hb-second", "full");
+  ASSERT_FALSE(second.empty());
+  ASSERT_EQ(second.at("seq"), first.at("seq"));
+
+  Agent_Job_Run const r = restore("hb-older", std::to_string(first.at("catalog_id").get_int64()), "overwrite",
+                                  Array{Object{{"table", "/default/t0"}}});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(cells("t0"), t0_first);
+}
+
 TEST_F(HBase_Job, AFailedReplayRaisesItsAlertAndCommitsATrulyFullSet)
 {
   Object const full = backup("hb-full", "full");
