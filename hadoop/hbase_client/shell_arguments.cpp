@@ -39,12 +39,20 @@ const boost::regex& re_secret_key_arg()
 }
 const boost::regex& re_tool_path_arg()
 {
-  static const boost::regex re(R"((hdfs://[A-Za-z0-9_.-]+(:\d{1,5})?)?/[^\x00-\x1f\x7f]*)");
+  // scheme://authority/path (any Hadoop filesystem: hdfs, viewfs, ...; the
+  // authority may be empty, as in hdfs:///p), or a bare absolute path. No
+  // blanks and no control characters anywhere.
+  static const boost::regex re(R"(([A-Za-z][A-Za-z0-9+.-]*://[A-Za-z0-9_.-]*(:\d{1,5})?)?/[^\s\x00-\x1f\x7f]*)");
   return re;
 }
 const boost::regex& re_dot_segment_arg()
 {
   static const boost::regex re(R"((^|/)\.{1,2}(/|$))");
+  return re;
+}
+const boost::regex& re_account_name_arg()
+{
+  static const boost::regex re(R"([^-\s\x00-\x1f\x7f][^\s\x00-\x1f\x7f]{0,255})");
   return re;
 }
 const boost::regex& re_framework_name_arg()
@@ -60,6 +68,8 @@ bool is_namespace_name(const std::string& name)
   return name.empty() || boost::regex_match(name, re_namespace_name_arg());
 }
 
+bool is_target_namespace(const std::string& name) { return is_namespace_name(name) && name != "hbase"; }
+
 bool is_table_name(const std::string& name) { return boost::regex_match(name, re_table_name_arg()); }
 
 bool is_server_name(const std::string& name) { return boost::regex_match(name, re_server_name_arg()); }
@@ -72,9 +82,12 @@ bool is_tool_path(const std::string& path)
 {
   if (!boost::regex_match(path, re_tool_path_arg()))
     return false;
-  std::string::size_type const start = path.compare(0, 7, "hdfs://") == 0 ? path.find('/', 7) : 0;
+  // Dot segments count in the path part only: after a URI's authority.
+  std::string::size_type const start = path[0] == '/' ? 0 : path.find('/', path.find("://") + 3);
   return !boost::regex_search(path.begin() + start, path.end(), re_dot_segment_arg());
 }
+
+bool is_account_name(const std::string& name) { return boost::regex_match(name, re_account_name_arg()); }
 
 bool is_framework_name(const std::string& name) { return boost::regex_match(name, re_framework_name_arg()); }
 

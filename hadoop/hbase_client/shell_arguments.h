@@ -15,6 +15,10 @@ namespace shell {
 // Letters, digits and '_' (HBase namespaces); empty is allowed and means
 // "no namespace prefix".
 bool is_namespace_name(const std::string& name);
+// A namespace that tables may be made in, changed or dropped: any but
+// HBase's own "hbase", whose tables (meta, namespace, acl, ...) HBase alone
+// manages.
+bool is_target_namespace(const std::string& name);
 // A table qualifier or snapshot name: letters, digits, '_', '-' and '.',
 // not starting with '-' or '.', at most 255 characters.
 bool is_table_name(const std::string& name);
@@ -25,9 +29,13 @@ bool is_property_key(const std::string& key);
 // Whether the value of this property is a secret that log lines must not
 // show (passwords, secrets, tokens, credentials, keys).
 bool is_secret_property(const std::string& key);
-// A path a tool reads or writes: absolute, or hdfs://authority/absolute,
-// without "." or ".." segments and without control characters.
+// A path a tool reads or writes: absolute, or scheme://authority/absolute
+// for any Hadoop filesystem (hdfs, viewfs, ...), without "." or ".."
+// segments, blanks or control characters.
 bool is_tool_path(const std::string& path);
+// A user or group the copies are given: not starting with '-', without
+// blanks or control characters, at most 256 characters.
+bool is_account_name(const std::string& name);
 // A MapReduce framework name such as local or yarn.
 bool is_framework_name(const std::string& name);
 

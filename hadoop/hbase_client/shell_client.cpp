@@ -17,11 +17,6 @@ namespace shell {
 
 namespace {
 
-// What the export and replay tools write into HDFS is a copy of table data
-// outside HBase's own protection: only the user the tools run as (the one
-// the HDFS backup reads as) may read it.
-const char* const OWNER_ONLY_UMASK = "-Dfs.permissions.umask-mode=077";
-
 // Check failures in the house form, naming what was refused.
 #define HBASE_CHECK_ARG(ok, what, value, ...)                                                    \
   do {                                                                                           \
@@ -35,6 +30,15 @@ bool table_args_ok(const std::string& hbase_namespace, const std::string& table)
 {
   HBASE_CHECK_ARG(is_namespace_name(hbase_namespace), "namespace", hbase_namespace, false);
   HBASE_CHECK_ARG(is_table_name(table), "table", table, false);
+  return true;
+}
+
+// A table that is made, changed or dropped: never one of HBase's own.
+bool target_args_ok(const std::string& hbase_namespace, const std::string& table)
+{
+  if (!table_args_ok(hbase_namespace, table))
+    return false;
+  HBASE_CHECK_ARG(is_target_namespace(hbase_namespace), "target namespace", hbase_namespace, false);
   return true;
 }
 
@@ -196,44 +200,57 @@ std::optional<std::vector<Client::Snapshot_Info>> Client::list_table_snapshot(co
   return infos;
 }
 
-bool Client::clone_snapshot(const std::string& snapshot, const std::string& hbase_namespace,
+bool Client::clone_arguments_ok(const std::string& snapshot_name, const std::string& hbase_namespace,
+                                const std::string& table)
+{
+  LUMO_CHECK_NOT_EMPTY(snapshot_name, false);
+  LUMO_CHECK_NOT_EMPTY(table, false);
+  HBASE_CHECK_ARG(is_table_name(snapshot_name), "snapshot", snapshot_name, false);
+  return target_args_ok(hbase_namespace, table);
+}
+
+bool Client::clone_snapshot(const std::string& snapshot_name, const std::string& hbase_namespace,
                             const std::string& table) const
 {
-  LUMO_CHECK_NOT_EMPTY(snapshot, false);
-  LUMO_CHECK_NOT_EMPTY(table, false);
-  HBASE_CHECK_ARG(is_table_name(snapshot), "snapshot", snapshot, false);
-  if (!table_args_ok(hbase_namespace, table))
+  if (!clone_arguments_ok(snapshot_name, hbase_namespace, table))
     return false;
-  return shell_succeeds("clone_snapshot " + ruby_quote(snapshot) + ", " +
+  return shell_succeeds("clone_snapshot " + ruby_quote(snapshot_name) + ", " +
                         ruby_quote(table_ref(hbase_namespace, table)));
 }
 
-bool Client::export_snapshot(const std::string& snapshot, const std::string& export_path) const
+bool Client::export_snapshot(const std::string& snapshot_name, const std::string& export_path) const
 {
-  LUMO_CHECK_NOT_EMPTY(snapshot, false);
+  LUMO_CHECK_NOT_EMPTY(snapshot_name, false);
   LUMO_CHECK_NOT_EMPTY(export_path, false);
-  HBASE_CHECK_ARG(is_table_name(snapshot), "snapshot", snapshot, false);
+  HBASE_CHECK_ARG(is_table_name(snapshot_name), "snapshot", snapshot_name, false);
   HBASE_CHECK_ARG(is_tool_path(export_path), "export path", export_path, false);
-  return tool_execute({"org.apache.hadoop.hbase.snapshot.ExportSnapshot", OWNER_ONLY_UMASK, "-snapshot", snapshot,
-                       "-overwrite", "-copy-to", export_path},
-                      true);
+  std::vector<std::string> const args = {
+    "org.apache.hadoop.hbase.snapshot.ExportSnapshot", "-snapshot", snapshot_name, "-overwrite", "-copy-to",
+    export_path};
+  return tool_execute(args, true);
 }
 
-bool Client::import_snapshot(const std::string& snapshot, const std::string& copy_from, const std::string& copy_to,
-                             const std::string& user, const std::string& group, int chmod, int mappers) const
+bool Client::import_arguments_ok(const std::string& snapshot_name, const std::string& copy_from,
+                                 const std::string& copy_to, const std::string& user, const std::string& group)
 {
-  LUMO_CHECK_NOT_EMPTY(snapshot, false);
+  LUMO_CHECK_NOT_EMPTY(snapshot_name, false);
   LUMO_CHECK_NOT_EMPTY(copy_from, false);
-  HBASE_CHECK_ARG(is_table_name(snapshot), "snapshot", snapshot, false);
+  HBASE_CHECK_ARG(is_table_name(snapshot_name), "snapshot", snapshot_name, false);
   HBASE_CHECK_ARG(is_tool_path(copy_from), "copy-from path", copy_from, false);
   HBASE_CHECK_ARG(is_tool_path(copy_to), "copy-to path", copy_to, false);
-  // Owner and group become single arguments of their own, so they cannot
-  // carry options; they only must not look like one.
-  HBASE_CHECK_ARG(user.empty() || user[0] != '-', "user", user, false);
-  HBASE_CHECK_ARG(group.empty() || group[0] != '-', "group", group, false);
+  HBASE_CHECK_ARG(user.empty() || is_account_name(user), "user", user, false);
+  HBASE_CHECK_ARG(group.empty() || is_account_name(group), "group", group, false);
+  return true;
+}
+
+bool Client::import_snapshot(const std::string& snapshot_name, const std::string& copy_from, const std::string& copy_to,
+                             const std::string& user, const std::string& group, int chmod, int mappers) const
+{
+  if (!import_arguments_ok(snapshot_name, copy_from, copy_to, user, group))
+    return false;
   std::vector<std::string> args = {"org.apache.hadoop.hbase.snapshot.ExportSnapshot",
                                    "-snapshot",
-                                   snapshot,
+                                   snapshot_name,
                                    "-overwrite",
                                    "-copy-from",
                                    copy_from,
@@ -258,13 +275,13 @@ bool Client::enable_table(const std::string& hbase_namespace, const std::string&
 
 bool Client::disable_table(const std::string& hbase_namespace, const std::string& table) const
 {
-  return table_args_ok(hbase_namespace, table) &&
+  return target_args_ok(hbase_namespace, table) &&
          shell_succeeds("disable " + ruby_quote(table_ref(hbase_namespace, table)));
 }
 
 bool Client::drop_table(const std::string& hbase_namespace, const std::string& table) const
 {
-  return table_args_ok(hbase_namespace, table) &&
+  return target_args_ok(hbase_namespace, table) &&
          shell_succeeds("drop " + ruby_quote(table_ref(hbase_namespace, table)));
 }
 
@@ -273,7 +290,7 @@ bool Client::create_namespace(const std::vector<std::string>& namespaces) const
   LUMO_CHECK_NOT_EMPTY(namespaces, false);
   std::string command;
   for (const auto& name : namespaces) {
-    HBASE_CHECK_ARG(!name.empty() && is_namespace_name(name), "namespace", name, false);
+    HBASE_CHECK_ARG(!name.empty() && is_target_namespace(name), "namespace", name, false);
     command += "create_namespace " + ruby_quote(name) + ";";
   }
   return shell_succeeds(command);
@@ -291,7 +308,6 @@ bool Client::replay_wal_log(const std::string& wal_path, const std::string& outp
   if (!table_args_ok(hbase_namespace, table))
     return false;
   return tool_execute({"org.apache.hadoop.hbase.mapreduce.WALPlayer",
-                       OWNER_ONLY_UMASK,
                        "-Dwal.input.ignore.missing.files=true",
                        "-Dmapreduce.framework.name=" + mapreduce_framework,
                        "-Dmapreduce.map.speculative=false",
@@ -322,7 +338,7 @@ bool Client::load_incremental_hfiles(const std::string& path, const std::string&
                                      const std::string& table) const
 {
   HBASE_CHECK_ARG(is_tool_path(path), "HFile path", path, false);
-  if (!table_args_ok(hbase_namespace, table))
+  if (!target_args_ok(hbase_namespace, table))
     return false;
   Process_Options options;
   if (!prepare_process_options(options, {"org.apache.hadoop.hbase.tool.LoadIncrementalHFiles", path,

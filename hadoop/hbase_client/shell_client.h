@@ -10,7 +10,9 @@
 // ones.
 //
 // Names and paths are checked before anything runs (shell_arguments.h): a
-// refused argument is a check failure and starts no process. A table named
+// refused argument is a check failure and starts no process. Tables are
+// made, changed, dropped or loaded only outside HBase's own namespace
+// "hbase". A table named
 // with an empty namespace is written bare ("t"), with one as "ns:t".
 
 #include <map>
@@ -70,6 +72,16 @@ public:
   // tool failed only because it found no files to load.
   bool load_incremental_hfiles(const std::string& path, const std::string& hbase_namespace,
                                const std::string& table) const;
+
+  // Whether an import may be asked for (logged when not): a snapshot name,
+  // paths and owner the tool may be given. Also checked by import_snapshot.
+  static bool import_arguments_ok(const std::string& snapshot_name, const std::string& copy_from,
+                                  const std::string& copy_to, const std::string& user, const std::string& group);
+  // Whether a clone of `snapshot_name` into the table may be asked for
+  // (logged when not): the names HBase accepts, and a namespace other than
+  // HBase's own "hbase". Also checked by clone_snapshot itself.
+  static bool clone_arguments_ok(const std::string& snapshot_name, const std::string& hbase_namespace,
+                                 const std::string& table);
 
   // The child's argv and environment for `hbase` with `args`; false, logged,
   // when a home is empty or a property key is refused.

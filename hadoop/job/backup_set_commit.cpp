@@ -20,9 +20,14 @@ void stamp_backup_set(Backup_Set& set, const Backup_Run_Facts& run)
   set.end_time = static_cast<std::int64_t>(ACE_OS::time(nullptr));
 }
 
+bool store_backup_set(const Backup_Set& set, const Backup_Run_Facts& run)
+{
+  return Catalog_Operator(-1, run.max_seconds_retry).commit(set, true);
+}
+
 bool commit_backup_set(const Backup_Set& set, const Backup_Run_Facts& run)
 {
-  if (Catalog_Operator(-1, run.max_seconds_retry).commit(set, true))
+  if (store_backup_set(set, run))
     return true;
   ACE_ERROR((LM_ERROR, "Failed to write catalog to backupd.\n"));
   return false;

@@ -29,8 +29,12 @@ struct Backup_Run_Facts {
 // time is now.
 void stamp_backup_set(Backup_Set& set, const Backup_Run_Facts& run);
 
-// Commits `set` (online) with the run's retry budget; false (logged
-// "Failed to write catalog to backupd.") when the catalog did not store it.
+// Commits `set` (online) with the run's retry budget; false, with no line
+// of its own, when the catalog did not store it (the HBase commit reports
+// nothing more than the catalog operator did).
+bool store_backup_set(const Backup_Set& set, const Backup_Run_Facts& run);
+
+// store_backup_set, a refusal logged "Failed to write catalog to backupd.".
 bool commit_backup_set(const Backup_Set& set, const Backup_Run_Facts& run);
 
 // The HDFS set: built from `meta` by the file backup's builder, stamped,

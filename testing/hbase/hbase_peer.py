@@ -90,9 +90,7 @@ class Peer:
             self.mirror()
 
     def local(self, hdfs_path):
-        m = re.match(r"^hdfs://[^/]+(/.*)$", hdfs_path)
-        if m:
-            hdfs_path = m.group(1)
+        hdfs_path = cluster_path(hdfs_path)
         if not hdfs_path.startswith("/") or "/../" in hdfs_path + "/":
             raise Failure("java.lang.IllegalArgumentException", "Bad path " + hdfs_path)
         return self.tree + hdfs_path
@@ -155,8 +153,7 @@ class Peer:
         meta = self.conf.get("hdfs_meta")
         if not meta or not (owner or group or mode):
             return
-        m = re.match(r"^hdfs://[^/]+(/.*)$", hdfs_path)
-        base = m.group(1) if m else hdfs_path
+        base = cluster_path(hdfs_path)
         paths, files_of = [base], []
         for root, dirs, files in os.walk(self.local(base)):
             rel = root[len(self.tree):]
@@ -183,12 +180,10 @@ class Peer:
                 os.replace(tmp, attr_file)
 
     def apply_umask(self, hdfs_path, props):
-        """What a tool writes under fs.permissions.umask-mode: its creator
-        (HADOOP_USER_NAME, else the OS user) owns it, modes masked."""
-        umask = props.get("fs.permissions.umask-mode")
-        if umask is None:
-            return
-        mask = int(umask, 8)
+        """What a tool writes: its creator (HADOOP_USER_NAME, else the OS
+        user) owns it, modes masked by fs.permissions.umask-mode, HDFS's
+        own default 022 when the run does not set it."""
+        mask = int(props.get("fs.permissions.umask-mode", "022"), 8)
         owner = run_env().get("HADOOP_USER_NAME") or pwd.getpwuid(os.getuid()).pw_name
         self.set_attrs(hdfs_path, owner, None, "%o" % (0o777 & ~mask), "%o" % (0o666 & ~mask))
 
@@ -275,7 +270,7 @@ class Peer:
                         found.append(json.load(f))
         return found
 
-    def snapshot_cells(self, name):
+    def snapshot_manifest(self, name):
         d = self.snapshot_dir("/hbase", name)
         if not os.path.isfile(os.path.join(d, ".snapshotinfo")):
             raise Failure("org.apache.hadoop.hbase.snapshot.SnapshotDoesNotExistException",
@@ -284,6 +279,14 @@ class Peer:
             info = json.load(f)
         with open(os.path.join(d, "data.manifest")) as f:
             return info, json.load(f)
+
+
+def cluster_path(uri):
+    """The path in the cluster's tree of a plain path or of an hdfs:// or
+    viewfs:// URI (the mount table sends every viewfs path to the one
+    cluster); other URIs stay as they are and are refused as paths."""
+    m = re.match(r"^(?:hdfs|viewfs)://[^/]*(/.*)$", uri)
+    return m.group(1) if m else uri
 
 
 def bare_name(key):
@@ -469,33 +472,34 @@ class Shell:
     def cmd_snapshot(self, args):
         want(args, 2, "snapshot")
         table, name = args[0], args[1]
-        cells = self.peer.table(table)["cells"]
+        t = self.peer.table(table)
         d = self.peer.snapshot_dir("/hbase", name)
         if os.path.exists(d):
             raise Failure("org.apache.hadoop.hbase.snapshot.SnapshotExistsException",
                           "Snapshot '%s' already stored on the filesystem." % name)
         os.makedirs(d)
+        # As HBase's manifest, the table's descriptor with its data: a
+        # family without cells is part of the table all the same.
         with open(os.path.join(d, "data.manifest"), "w") as f:
-            json.dump(cells, f)
+            json.dump({"descriptor": {"families": t["families"]}, "cells": t["cells"]}, f)
         with open(os.path.join(d, ".snapshotinfo"), "w") as f:
             json.dump({"name": name, "table": self.peer.table_key(table), "creation_time": now_ms()}, f)
 
     def cmd_delete_snapshot(self, args):
         want(args, 1, "delete_snapshot")
-        self.peer.snapshot_cells(args[0])
+        self.peer.snapshot_manifest(args[0])
         shutil.rmtree(self.peer.snapshot_dir("/hbase", args[0]))
 
     def cmd_clone_snapshot(self, args):
         want(args, 2, "clone_snapshot")
-        info, cells = self.peer.snapshot_cells(args[0])
+        _, manifest = self.peer.snapshot_manifest(args[0])
         key = self.peer.table_key(args[1])
         ns = key.split(":")[0]
         if key in self.peer.state["tables"]:
             raise Failure("org.apache.hadoop.hbase.TableExistsException", "Table already exists: %s!" % args[1])
         if ns not in self.peer.state["namespaces"]:
             raise Failure("org.apache.hadoop.hbase.NamespaceNotFoundException", "Unknown namespace: %s!" % ns)
-        families = sorted(set(c[1].split(":")[0] for c in cells)) or ["cf"]
-        self.peer.create_table(args[1], families)["cells"] = cells
+        self.peer.create_table(args[1], manifest["descriptor"]["families"])["cells"] = manifest["cells"]
 
     # region servers
     def cmd_flush(self, args):
@@ -600,7 +604,9 @@ def tool_wal_player(peer, args):
         return 1
     out_dir = peer.local(out)
     os.makedirs(out_dir, exist_ok=True)
-    kept = [e for e in read_wal_entries(peer, wal_dir) if e["table"] == key and start <= e["ts"] <= end]
+    # The window is on each entry's write time (its WAL key), not on the
+    # cell's own timestamp, which a client may set to any value.
+    kept = [e for e in read_wal_entries(peer, wal_dir) if e["table"] == key and start <= e["write_time"] <= end]
     by_family = {}
     for e in kept:
         by_family.setdefault(e["column"].split(":")[0], []).append([e["row"], e["column"], e["ts"], e["value"]])

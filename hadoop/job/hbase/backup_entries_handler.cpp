@@ -198,8 +198,9 @@ bool Entries_Handler::get_last_catalog(HBase_Backup_Set& last) const
   LUMO_CHECK_JSON_ARRAY(body, false);
   const json_spirit::Array& objs = body.get_array();
   LUMO_CHECK_NOT_EMPTY(objs, false);
-  LUMO_CHECK_JSON_OBJECT(objs.front(), false);
-  return last.load(objs.front());
+  const json_spirit::Value& obj = objs.front();
+  LUMO_CHECK_JSON_OBJECT(obj, false);
+  return last.load(obj);
 }
 
 bool Entries_Handler::collect_wal_log_param(const HBase_Backup_Set& last, Replay_WAL_Log_Param& param) const
@@ -210,8 +211,9 @@ bool Entries_Handler::collect_wal_log_param(const HBase_Backup_Set& last, Replay
   param.export_dir_path = lumo::Path(param_.opts_.hbase_export_dir_path_, name.c_str()).str();
   param.info = hbase_info_;
 
-  std::int64_t const start = last.wal_max_ms_timestamp();
-  LUMO_CHECK_GREATER(start, 0, true);
+  std::int64_t const hbase_wal_max_ms_timestamp = last.wal_max_ms_timestamp();
+  LUMO_CHECK_GREATER(hbase_wal_max_ms_timestamp, 0, true);
+  std::int64_t const start = hbase_wal_max_ms_timestamp;
   std::int64_t const end = static_cast<std::int64_t>(std::time(nullptr)) * 1000;
   auto add = [&](const std::string& hbase_namespace, const std::string& table) {
     Replay_WAL_Log_Param::Item item;

@@ -96,7 +96,7 @@ bool commit_hbase_backup_set(const json_spirit::Object& meta, const hadoop::Back
                                                            item.wal_start_time, item.wal_end_time});
   hadoop::stamp_backup_set(set, facts);
   set.extended_attrs["hbase_wal_max_ms_timestamp"] = static_cast<std::int64_t>(run.wal_ms_timestamp);
-  return hadoop::commit_backup_set(set, facts);
+  return hadoop::store_backup_set(set, facts);
 }
 
 bool delete_residual_files(Prepared_Run& run)

@@ -44,8 +44,8 @@ bool prepare_backup(const Entries_Param& param, std::int64_t start_time, Prepare
 // Commits the HBase set of a run from the servant's metadata: the exported
 // snapshots, the replayed HFile directories and the WAL timestamp
 // ("hbase_wal_max_ms_timestamp" of its extended attributes). `facts.full`
-// must be the run's final kind. False (logged) when there is no handler
-// or the catalog refused it.
+// must be the run's final kind. False when there is no handler (logged)
+// or the catalog refused it (no line of its own).
 bool commit_hbase_backup_set(const json_spirit::Object& meta, const hadoop::Backup_Run_Facts& facts,
                              const Prepared_Run& run);
 

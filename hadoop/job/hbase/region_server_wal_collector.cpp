@@ -73,19 +73,20 @@ Region_Server_WAL_Collector::Region_Server_WAL_Collector(const json_spirit::Obje
 }
 
 bool Region_Server_WAL_Collector::parse_filename(const json_spirit::Object& entry, bool with_time,
-                                                 std::string& decoded, Name_Item& item)
+                                                 std::string& decoded_filename, Name_Item& item)
 {
   const json_spirit::Value* name = json_spirit::object_get_value(entry, "name");
   if (name == nullptr || name->type() != json_spirit::str_type)
     name = nullptr;
   LUMO_CHECK_NOT_NULL(name, false);
-  decoded.clear();
-  if (!percent_decode(name->get_str(), decoded))
-    decoded.clear();
-  LUMO_CHECK_NOT_EMPTY(decoded, false);
+  decoded_filename.clear();
+  if (!percent_decode(name->get_str(), decoded_filename))
+    decoded_filename.clear();
+  LUMO_CHECK_NOT_EMPTY(decoded_filename, false);
 
   std::smatch m;
-  if (!(with_time ? std::regex_search(decoded, m, re_filename()) : std::regex_match(decoded, m, re_server_dir())))
+  if (!(with_time ? std::regex_search(decoded_filename, m, re_filename())
+                  : std::regex_match(decoded_filename, m, re_server_dir())))
     return false;
   item.region_host = m.str(1);
   std::uint16_t const port = natoi<std::uint16_t>(&*m[2].first, static_cast<std::size_t>(m[2].length()));
@@ -121,8 +122,9 @@ bool Region_Server_WAL_Collector::list(const std::string& path, json_spirit::Arr
     ACE_ERROR((LM_ERROR, "Failed to call 'hadoop.fs' to list WAL logs '%s'.\n", path.c_str()));
     return false;
   }
-  LUMO_CHECK_JSON_ARRAY(listed, false);
-  entries = std::move(listed.get_array());
+  json_spirit::Value& val = listed;
+  LUMO_CHECK_JSON_ARRAY(val, false);
+  entries = std::move(val.get_array());
   return true;
 }
 
@@ -133,15 +135,15 @@ bool Region_Server_WAL_Collector::collect()
   json_spirit::Array live;
   if (!list(wal_log_hdfs_path_, archived) || !list(live_wal_dir(wal_log_hdfs_path_), live))
     return false;
-  std::string decoded;
+  std::string decoded_filename;
   for (const json_spirit::Value& entry : archived) {
     Name_Item item;
-    if (entry.type() == json_spirit::obj_type && parse_filename(entry.get_obj(), true, decoded, item))
+    if (entry.type() == json_spirit::obj_type && parse_filename(entry.get_obj(), true, decoded_filename, item))
       merge(mapping_, item);
   }
   for (const json_spirit::Value& entry : live) {
     Name_Item item;
-    if (entry.type() == json_spirit::obj_type && parse_filename(entry.get_obj(), false, decoded, item))
+    if (entry.type() == json_spirit::obj_type && parse_filename(entry.get_obj(), false, decoded_filename, item))
       merge(live_, item);
   }
   return true;

@@ -67,11 +67,12 @@ public:
   // The names of the live servers, in key order: what log_roll rolls.
   void region_server_names(std::vector<std::string>& names) const;
 
-  // Reads one listing entry's "name" (percent-decoded into `decoded`) as a
-  // WAL file name "host,port,startcode.<ms>" (`with_time`) or a live
-  // server directory "host,port,startcode". False for other names (logged
-  // only when a number is out of range or the entry has no name).
-  static bool parse_filename(const json_spirit::Object& entry, bool with_time, std::string& decoded,
+  // Reads one listing entry's "name" (percent-decoded into
+  // `decoded_filename`) as a WAL file name "host,port,startcode.<ms>"
+  // (`with_time`) or a live server directory "host,port,startcode". False
+  // for other names (logged only when a number is out of range or the entry
+  // has no name).
+  static bool parse_filename(const json_spirit::Object& entry, bool with_time, std::string& decoded_filename,
                              Name_Item& item);
 
 private:

@@ -35,6 +35,24 @@ std::map<Table_Key, std::size_t> latest_snapshots(const std::vector<HBase_Backup
   return latest;
 }
 
+// Whether the entries select any table the sets hold. The namespace is
+// asked first so that tables of unselected namespaces log nothing here.
+bool selects_any_table(const Entries_Handler& entries, const std::vector<HBase_Backup_Set>& sets)
+{
+  auto selected = [&](const std::string& hbase_namespace, const std::string& table) {
+    return entries.restorable(hbase_namespace) && entries.restorable(hbase_namespace, table);
+  };
+  for (const auto& set : sets) {
+    for (const auto& t : set.snapshot_tables)
+      if (selected(t.hbase_namespace, t.tablename))
+        return true;
+    for (const auto& h : set.incr_hfiles)
+      if (selected(h.hbase_namespace, h.tablename))
+        return true;
+  }
+  return false;
+}
+
 // "restore_select" entry of one directory.
 json_spirit::Value select_dir(const std::string& dir)
 {
@@ -177,6 +195,12 @@ bool Restore_Executor::execute(json_spirit::Object& params)
   }
   Entries_Handler entries;
   entries.parse(src_.entries_);
+  // A selection that names nothing of the backup fails as the HDFS restore
+  // does; tables left out only by the skip policy still end in success.
+  if (!selects_any_table(entries, sets)) {
+    ACE_ERROR((LM_ERROR, "Nothing to restore: the restore entries select no table of the backup sets.\n"));
+    return false;
+  }
   if (!namespace_restore(entries, target, sets)) {
     ACE_ERROR((LM_ERROR, "Failed to restore HBase namespace.\n"));
     return false;
@@ -336,19 +360,19 @@ bool Restore_Executor::incr_hfile_restore(const std::string& temp_dir, const std
 bool Restore_Executor::import_snapshot(const Import_Snapshot_Param& param)
 {
   return job::call_for_success("hadoop.hbase.import.snapshot", param.dump(), job_.log_msg_callback(),
-                               "Failed to execute servant task to import HBase snapshot: %s.\n");
+                               "Failed to execute servant task to import HBase snapshot.\n");
 }
 
 bool Restore_Executor::delete_snapshot(const Delete_Snapshot_Param& param)
 {
   return job::call_for_success("hadoop.hbase.delete.snapshot", param.dump(), job_.log_msg_callback(),
-                               "Failed to execute servant task to delete HBase snapshot: %s.\n");
+                               "Failed to execute servant task to delete HBase snapshot.\n");
 }
 
 bool Restore_Executor::load_incr_hfiles(const Load_Incr_HFile_Param& param)
 {
   return job::call_for_success("hadoop.hbase.load.incr.hfile", param.dump(), job_.log_msg_callback(),
-                               "Failed to execute servant task to load HBase incr hfiles: %s.\n");
+                               "Failed to execute servant task to load HBase incr hfiles.\n");
 }
 
 bool Restore_Executor::drop_table(const std::string& hbase_namespace, const std::string& table)
@@ -358,7 +382,7 @@ bool Restore_Executor::drop_table(const std::string& hbase_namespace, const std:
   param.hbase_namespace = hbase_namespace;
   param.table = table;
   return job::call_for_success("hadoop.hbase.drop.table", param.dump(), job_.log_msg_callback(),
-                               "Failed to execute servant task to drop HBase table: %s.\n");
+                               "Failed to execute servant task to drop HBase table.\n");
 }
 
 bool Restore_Executor::clear_hdfs_recovery_files(const json_spirit::Object& env, const std::string& path)

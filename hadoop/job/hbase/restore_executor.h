@@ -7,7 +7,9 @@
 //
 //   1. Reads the chain (catalog view "hbase"/"restore"), the connection
 //      record, the target's tables and namespaces, and the selection;
-//      creates the namespaces the restored tables need.
+//      creates the namespaces the restored tables need. A selection that
+//      names no table of the chain fails the restore before anything
+//      moves ("Nothing to restore").
 //   2. HDFS phase: each set's selected directories (snapshots and HFile
 //      directories alike) are fetched into one temporary HDFS directory
 //      through the job core's HDFS restore.

@@ -76,8 +76,8 @@ bool Target_Handler::collect_existing_tables()
   auto list = [&](const char* type, List_Result& result) {
     param.type = type;
     json_spirit::Value reply;
-    if (!job::call("hadoop.hbase.list", param.dump(), reply, job_.log_msg_callback(),
-                   "Failed to execute servant task to list HBase tables: %s.\n"))
+    if (!job::call_with_detail("hadoop.hbase.list", param.dump(), reply, job_.log_msg_callback(),
+                               "Failed to execute servant task to list HBase tables.\n"))
       return false;
     return load_listing(reply, result);
   };

@@ -19,11 +19,16 @@ namespace job {
 bool call(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
           const ACE_Log_Msg_Callback_var& log, const char* failure_format);
 
-// As `call`, for methods that answer {"success": bool}: true only when the
-// call worked and the reply says success (a reply without it is a failure,
-// not logged again).
+// As `call`, with a failure line that is a text of its own (no "%s"): what
+// the call returned follows on a line of its own.
+bool call_with_detail(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
+                      const ACE_Log_Msg_Callback_var& log, const char* failure_line);
+
+// As `call_with_detail`, for methods that answer {"success": bool}: true
+// only when the call worked and the reply says success (a reply without it
+// is a failure, not logged again).
 bool call_for_success(const char* method, const json_spirit::Object& params, const ACE_Log_Msg_Callback_var& log,
-                      const char* failure_format);
+                      const char* failure_line);
 
 }  // namespace job
 }  // namespace hbase

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "hadoop/hbase_client/shell_client.h"
 #include "testing/hbase/hbase_peer_fixture.h"
@@ -17,6 +19,15 @@ using json_spirit::Object;
 using json_spirit::Value;
 
 namespace {
+
+// The wall clock in milliseconds, read once the writes so far are in the
+// past: a later write is stamped after the value returned.
+long long ms_after_the_last_write()
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    .count();
+}
 
 class HBase_Shell_Client_Test : public ::testing::Test {
 protected:
@@ -73,8 +84,16 @@ TEST_F(HBase_Shell_Client_Test, EachOperationSendsItsStatementsAndArguments)
     {"roll", [&] { return c.wal_roll({"rs1.example,16020,1700000000000"}, false); }, shell_argv,
      "wal_roll 'rs1.example,16020,1700000000000';\n"},
     {"export", [&] { return c.export_snapshot("s1", "hdfs://nn1:8020/backup/x"); },
-     Array{"org.apache.hadoop.hbase.snapshot.ExportSnapshot", "-Dfs.permissions.umask-mode=077", "-snapshot", "s1",
-           "-overwrite", "-copy-to", "hdfs://nn1:8020/backup/x"},
+     Array{"org.apache.hadoop.hbase.snapshot.ExportSnapshot", "-snapshot", "s1", "-overwrite", "-copy-to",
+           "hdfs://nn1:8020/backup/x"},
+     ""},
+    {"export viewfs", [&] { return c.export_snapshot("s1", "viewfs://cluster/backup/v"); },
+     Array{"org.apache.hadoop.hbase.snapshot.ExportSnapshot", "-snapshot", "s1", "-overwrite", "-copy-to",
+           "viewfs://cluster/backup/v"},
+     ""},
+    {"import viewfs", [&] { return c.import_snapshot("s1", "viewfs://cluster/backup/v", "/hbase", "", "", 0, 0); },
+     Array{"org.apache.hadoop.hbase.snapshot.ExportSnapshot", "-snapshot", "s1", "-overwrite", "-copy-from",
+           "viewfs://cluster/backup/v", "-copy-to", "/hbase"},
      ""},
     {"import bare", [&] { return c.import_snapshot("s1", "/backup/x", "/hbase", "", "", -1, -1); },
      Array{"org.apache.hadoop.hbase.snapshot.ExportSnapshot", "-snapshot", "s1", "-overwrite", "-copy-from",
@@ -86,8 +105,7 @@ TEST_F(HBase_Shell_Client_Test, EachOperationSendsItsStatementsAndArguments)
            "4"},
      ""},
     {"replay", [&] { return c.replay_wal_log("/hbase/oldWALs", "/e/ns1/t1", "ns1", "t1", 5, 9, "local"); },
-     Array{"org.apache.hadoop.hbase.mapreduce.WALPlayer", "-Dfs.permissions.umask-mode=077",
-           "-Dwal.input.ignore.missing.files=true",
+     Array{"org.apache.hadoop.hbase.mapreduce.WALPlayer", "-Dwal.input.ignore.missing.files=true",
            "-Dmapreduce.framework.name=local", "-Dmapreduce.map.speculative=false",
            "-Dmapreduce.reduce.speculative=false", "-Dwal.bulk.output=/e/ns1/t1", "-Dmapreduce.job.name=replay_ns1_t1",
            "-Dwal.start.time=5", "-Dwal.end.time=9", "/hbase/oldWALs", "ns1:t1"},
@@ -107,8 +125,11 @@ TEST_F(HBase_Shell_Client_Test, EachOperationSendsItsStatementsAndArguments)
 TEST_F(HBase_Shell_Client_Test, TheChildGetsTheHomesAndASearchPathWithoutEmptyElements)
 {
   test_support::Scoped_Env conf_dir("HBASE_CONF_DIR", "/servant/own/conf");
+  test_support::Scoped_Env ticket("KRB5CCNAME", "FILE:/servant/own/ticket");
   ASSERT_TRUE(client().list_namespace().has_value());
   Object env = peer_.invocations().at(0).at("env").get_obj();
+  // The servant's own environment, its ticket cache included, is inherited.
+  EXPECT_EQ(env.at("KRB5CCNAME"), Value("FILE:/servant/own/ticket"));
   EXPECT_EQ(env.at("PATH"), Value("/usr/bin:/bin:" + peer_.hadoop_home() + "/bin:" + peer_.home() + "/bin"));
   EXPECT_EQ(env.at("JAVA_HOME"), Value(peer_.java_home()));
   EXPECT_EQ(env.at("HADOOP_HOME"), Value(peer_.hadoop_home()));
@@ -164,8 +185,18 @@ TEST_F(HBase_Shell_Client_Test, HostileArgumentsStartNoProcess)
   EXPECT_FALSE(c.import_snapshot("s1", "-Dx=y", "/hbase", "", "", 0, 0));
   EXPECT_FALSE(c.import_snapshot("s1", "/backup/x", "", "", "", 0, 0));
   EXPECT_FALSE(c.import_snapshot("s1", "/backup/x", "/hbase", "-x", "", 0, 0));
+  EXPECT_FALSE(c.import_snapshot("s1", "/backup/x", "/hbase", "hbase -chmod", "", 0, 0));
+  EXPECT_FALSE(c.import_snapshot("s1", "/backup/x", "/hbase", "", "hadoop\n", 0, 0));
+  EXPECT_FALSE(c.import_snapshot("s1", "/backup/x y", "/hbase", "", "", 0, 0));
+  EXPECT_FALSE(c.export_snapshot("s1", "viewfs://cluster/a/../b"));
   EXPECT_FALSE(c.replay_wal_log("/w", "/o", "ns1", "t1", 0, 1, "local -Dx"));
   EXPECT_FALSE(c.load_incremental_hfiles("relative/dir", "ns1", "t1"));
+  // HBase's own namespace is never a target.
+  EXPECT_FALSE(c.clone_snapshot("s1", "hbase", "t9"));
+  EXPECT_FALSE(c.create_namespace({"hbase"}));
+  EXPECT_FALSE(c.disable_table("hbase", "meta"));
+  EXPECT_FALSE(c.drop_table("hbase", "meta"));
+  EXPECT_FALSE(c.load_incremental_hfiles("/e/ns1/t1", "hbase", "acl"));
   EXPECT_FALSE(client({{"a=b", "1"}}).list_namespace().has_value());
   hbase::shell::Client no_hadoop(peer_.java_home(), "", peer_.home(), "", {}, 1);
   EXPECT_FALSE(no_hadoop.list_namespace().has_value());
@@ -213,14 +244,21 @@ TEST_F(HBase_Shell_Client_Test, WalRollArchivesTheActiveWalUnderItsRealName)
 
 TEST_F(HBase_Shell_Client_Test, ReplayKeepsTheWindowAndBulkLoadMergesIt)
 {
+  // The window is on when each edit was written; the cells' own
+  // timestamps, set by the writer, all lie long before it.
   ASSERT_EQ(peer_.shell("create_namespace 'ns1'; create 'ns1:t1', 'cf'; create 'ns1:t2', 'cf';"
-                        "put 'ns1:t1', 'r1', 'cf:a', 'early', 100; put 'ns1:t1', 'r2', 'cf:a', 'in', 200;"
-                        "put 'ns1:t2', 'r3', 'cf:a', 'other', 200; delete 'ns1:t1', 'r1', 'cf:a', 250;"
-                        "put 'ns1:t1', 'r4', 'cf:a', 'late', 400"),
+                        "put 'ns1:t1', 'r1', 'cf:a', 'early', 100"),
             0);
+  long long const start = ms_after_the_last_write();
+  ASSERT_EQ(peer_.shell("put 'ns1:t1', 'r2', 'cf:a', 'in', 200; put 'ns1:t2', 'r3', 'cf:a', 'other', 200;"
+                        "delete 'ns1:t1', 'r1', 'cf:a', 250"),
+            0);
+  long long const end = ms_after_the_last_write();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(peer_.shell("put 'ns1:t1', 'r4', 'cf:a', 'late', 400"), 0);
   hbase::shell::Client c = client();
   ASSERT_TRUE(c.wal_roll({"rs1.example,16020,1700000000000"}, false));
-  ASSERT_TRUE(c.replay_wal_log("/hbase/oldWALs", "/out/ns1/t1", "ns1", "t1", 200, 300, "local"));
+  ASSERT_TRUE(c.replay_wal_log("/hbase/oldWALs", "/out/ns1/t1", "ns1", "t1", start, end, "local"));
   ASSERT_TRUE(c.replay_wal_log("/hbase/oldWALs", "/out/ns1/none", "ns1", "t1", 1000, 2000, "local"));
   EXPECT_TRUE(peer_.exists("/out/ns1/none"));  // made even when nothing is kept
 

@@ -125,10 +125,22 @@ TEST(HBaseShellArguments, NamesAndPathsAreHeldToHBaseRules)
   EXPECT_TRUE(is_server_name("rs1.example,16020,1700000000000"));
   for (const char* bad : {"rs1", "rs1,16020", "rs1,port,1", "rs1,1,1');exit('"})
     EXPECT_FALSE(is_server_name(bad)) << bad;
-  for (const char* ok : {"/backup/x", "hdfs://nameservice1/hbase", "hdfs://nn:8020/a/b/", "/a/.hidden/b"})
+  for (const char* ok : {"", "default", "ns_1"})
+    EXPECT_TRUE(is_target_namespace(ok)) << ok;
+  for (const char* bad : {"hbase", "a b"})
+    EXPECT_FALSE(is_target_namespace(bad)) << bad;
+  // Any Hadoop filesystem's URI, as the cluster's own tools take it.
+  for (const char* ok : {"/backup/x", "hdfs://nameservice1/hbase", "hdfs://nn:8020/a/b/", "/a/.hidden/b",
+                         "viewfs://cluster/backup/x", "hdfs:///hbase", "s3a://bucket-1/p", "ftp://x/y"})
     EXPECT_TRUE(is_tool_path(ok)) << ok;
-  for (const char* bad : {"", "relative", "-Dx=y", "/a/../b", "/a/./b", "/..", "/a\nb", "hdfs://nn", "ftp://x/y"})
+  for (const char* bad : {"", "relative", "-Dx=y", "/a/../b", "/a/./b", "/..", "/a\nb", "hdfs://nn", "/a b",
+                          "viewfs://c/a/../b", "viewfs://c/a\tb", "/x/../y://z/", "://x/y", "1fs://x/y",
+                          "viewfs://c d/y"})
     EXPECT_FALSE(is_tool_path(bad)) << bad;
+  for (const char* ok : {"hbase", "svc_backup@EXAMPLE.COM", "hadoop"})
+    EXPECT_TRUE(is_account_name(ok)) << ok;
+  for (const char* bad : {"", "-x", "a b", "a\tb", "a\n-chmod"})
+    EXPECT_FALSE(is_account_name(bad)) << bad;
   EXPECT_TRUE(is_property_key("hbase.client.retries.number"));
   EXPECT_FALSE(is_property_key("a=b"));
   EXPECT_FALSE(is_property_key("-x"));

@@ -75,9 +75,10 @@ void Backup_Job_Cluster::use_pool_scheme(const std::string& scheme)
 }
 
 void Backup_Job_Cluster::put_minor_resource(const std::vector<std::string>& exclusion,
-                                            const std::vector<std::string>& inclusion)
+                                            const std::vector<std::string>& inclusion,
+                                            const std::vector<std::string>& entries)
 {
-  Object attrs{{"entries", Array{Value("/data")}}, {"exclusion", strings(exclusion)},
+  Object attrs{{"entries", strings(entries)}, {"exclusion", strings(exclusion)},
                {"inclusion", strings(inclusion)}};
   Object row{{"id", minor_resource_id_}, {"name", "HDFS data"}, {"extended_attrs", attrs}};
   if (!backupd_->put_minor_resource(minor_resource_id_, JSON_Dump(Value(row), false).str()))

@@ -51,10 +51,10 @@ protected:
   // The regular files of a committed set, read back in this process.
   std::map<std::string, std::string> read_set(const json_spirit::Object& set);
 
-  // Replaces the minor resource's record (entries "/data" and the given
-  // patterns).
+  // Replaces the minor resource's record (the given patterns and entries).
   void put_minor_resource(const std::vector<std::string>& exclusion = {},
-                          const std::vector<std::string>& inclusion = {});
+                          const std::vector<std::string>& inclusion = {},
+                          const std::vector<std::string>& entries = {"/data"});
   // Re-registers the pool with another url scheme.
   void use_pool_scheme(const std::string& scheme);
 

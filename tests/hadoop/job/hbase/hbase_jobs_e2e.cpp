@@ -395,4 +395,96 @@ TEST_F(HBase_Job, AnHDFSRestoreBrokenHalfWayLeavesNoTemporaryDirectory)
   EXPECT_FALSE(restore_dir_left());
 }
 
+TEST_F(HBase_Job, AnOldTimestampedPutAndAFamilyWithoutCellsSurviveAChain)
+{
+  ASSERT_EQ(hbase_->shell("create 'ns1:t3', 'cf', 'empty'; put 'ns1:t3', 'r1', 'cf:a', 'v1'"), 0);
+  Object const full = backup("hb-full", "full");
+  ASSERT_FALSE(full.empty());
+  // Written after the full backup, with a timestamp from long before it:
+  // the incremental run holds it, as it holds every edit written since.
+  ASSERT_EQ(hbase_->shell("put 'ns1:t1', 'r7', 'cf:a', 'old', 5"), 0);
+  Object const incr = backup("hb-incr", "incremental");
+  ASSERT_FALSE(incr.empty());
+  std::set<std::string> const t1 = cells("ns1:t1");
+  auto const holds_old = [](const std::string& cell) { return cell.find("\"old\"") != std::string::npos; };
+  ASSERT_EQ(std::count_if(t1.begin(), t1.end(), holds_old), 1);
+  for (const char* t : {"ns1:t1", "ns1:t3"})
+    ASSERT_EQ(hbase_->shell(std::string("disable '") + t + "'; drop '" + t + "'"), 0);
+
+  Agent_Job_Run const r =
+    restore("hb-restore", incr.at("uuid").get_str(), "rename", Array{Object{{"namespace", "ns1"}}});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(cells("ns1:t1"), t1);
+  EXPECT_EQ(hbase_->state().at("tables").get_obj().at("ns1:t3").get_obj().at("families"),
+            Value(Array{"cf", "empty"}));
+}
+
+TEST_F(HBase_Job, ASelectionThatNamesNothingOfTheBackupFailsTheRestore)
+{
+  Object const full = backup("hb-full", "full");
+  ASSERT_FALSE(full.empty());
+  std::string const catalog_id = std::to_string(full.at("catalog_id").get_int64());
+  struct Case {
+    const char* name;
+    const char* existing;
+    Array entries;
+    int exit;
+  } const cases[] = {
+    {"none", "rename", Array{}, 1},
+    {"missing-namespace", "rename", Array{Object{{"namespace", "nsx"}}}, 1},
+    {"missing-table", "rename", Array{Object{{"table", "/ns1/nosuch"}}}, 1},
+    {"odd-names", "rename", Array{Object{{"table", "//"}}, Object{{"dir", "/data"}}}, 1},
+    // Every selected table exists and the policy skips it: nothing to do.
+    {"skipped-by-the-policy", "skip", Array{Object{{"namespace", "ns1"}}}, 0},
+  };
+  for (const Case& c : cases) {
+    std::set<std::string> const t1 = cells("ns1:t1");
+    Agent_Job_Run const r = restore(std::string("hb-") + c.name, catalog_id, c.existing, c.entries);
+    EXPECT_EQ(r.exit, c.exit) << c.name << r.err;
+    EXPECT_EQ(job_logged(r, "Nothing to restore"), c.exit != 0) << c.name;
+    EXPECT_FALSE(restore_dir_left()) << c.name;
+    EXPECT_EQ(cells("ns1:t1"), t1) << c.name;
+    EXPECT_EQ(hbase_->state().at("tables").get_obj().size(), 3u) << c.name;
+  }
+}
+
+TEST_F(HBase_Job, ExplicitSelectionsExportTheirTablesOrFailTheRun)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;
+    std::vector<std::string> exported;  // empty: the run fails
+  } const cases[] = {
+    {"namespace", {"/hbase/hb-1/ns1"}, {"ns1:t1", "ns1:t2"}},
+    {"namespace-and-one-of-its-tables", {"/hbase/hb-1/ns1", "/hbase/hb-1/ns1/t2"}, {"ns1:t2"}},
+    {"namespace-that-cannot-be-listed", {"/hbase/hb-1/nsx"}, {}},
+  };
+  for (const Case& c : cases) {
+    put_minor_resource({}, {}, c.entries);
+    hbase_job_test::wait_for_the_next_second();
+    std::size_t const before = committed_sets().size();
+    Agent_Job_Run const r = run({backup_definition(std::string("hb-") + c.name, "full", Object(), "HBase")});
+    std::vector<Object> const sets = committed_sets();
+    if (c.exported.empty()) {
+      EXPECT_EQ(r.exit, 1) << c.name << r.err;
+      EXPECT_EQ(sets.size(), before) << c.name;
+      EXPECT_TRUE(job_logged(r, "Failed to retrieve tables in HBase namespace 'nsx'.")) << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.exit, 0) << c.name << r.err;
+    ASSERT_EQ(sets.size(), before + 1) << c.name;
+    EXPECT_EQ(names_of(sets.back(), "snapshot_tables"), c.exported) << c.name;
+  }
+}
+
+TEST_F(HBase_Job, ARefusedCommitFailsTheRunWithoutTheCatalogLine)
+{
+  ASSERT_TRUE(backupd_->fail("rpc/catalog.commit", 1, 200));
+  hbase_job_test::wait_for_the_next_second();
+  Agent_Job_Run const r = run({backup_definition("hb-refused", "full", Object(), "HBase")});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_TRUE(committed_sets().empty());
+  EXPECT_FALSE(job_logged(r, "Failed to write catalog to backupd.")) << r.err;
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
-// What the parallel export leaves in HDFS is owner-only, and the HDFS
-// backup still reads it: the export handler runs the `hbase` stand-in over a
-// fake cluster that enforces HDFS permissions, then the module's HDFS client
-// reads the copy as the cluster record's user (the user the tools ran as)
-// and is refused as any other user who is not the superuser.
+// What the parallel export leaves in HDFS, the HDFS backup reads: the
+// export handler runs the `hbase` stand-in over a fake cluster that
+// enforces HDFS permissions, then the module's HDFS client reads the copy
+// as the user the tools ran as and as the cluster record's user when that
+// is another one, who is not the superuser. The cluster's umask, not the
+// module, decides who may read it.
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ protected:
   Job_Activity_Handle act_;
 };
 
-TEST_F(Export_Read_Back, TheCopyIsOwnerOnlyAndTheToolsUserReadsIt)
+TEST_F(Export_Read_Back, TheToolsUserAndAnotherRecordUserReadTheCopy)
 {
   peer_->create_tables("ns1", 1);
   Object const params{{"info", Object{{"uuid", "hb-1"}, {"cluster_uuid", "c-1"}}},
@@ -93,7 +94,10 @@ TEST_F(Export_Read_Back, TheCopyIsOwnerOnlyAndTheToolsUserReadsIt)
   EXPECT_TRUE(read_as(tools_user, content));
   EXPECT_FALSE(content.empty());
   EXPECT_EQ(content, cluster_->read_file(manifest()));
-  EXPECT_FALSE(read_as(tools_user == "mallory" ? "trudy" : "mallory", content));
+  std::string const record_user = tools_user == "hdfs-reader" ? "backup-reader" : "hdfs-reader";
+  std::string as_record_user;
+  EXPECT_TRUE(read_as(record_user, as_record_user));
+  EXPECT_EQ(as_record_user, content);
 }
 
 }  // namespace

@@ -146,6 +146,21 @@ TEST_F(HBase_Handlers, SnapshotImportCloneAndDeletion)
   Object const request = params({{"snapshot", "s1"}, {"copy_from", "/backup/exp"}, {"copy_to", "/hbase"},
                                  {"user", ""}, {"group", ""}, {"chmod", -1}, {"mappers", -1},
                                  {"clone_namespace", "ns1"}, {"clone_table", "restored"}});
+  // A clone that cannot be made is refused before the copy: HBase's own
+  // namespace, a name HBase would refuse.
+  peer_.clear_invocations();
+  for (const auto& target : {std::make_pair("hbase", "restored"), std::make_pair("ns1", "bad table")}) {
+    Object refused = request;
+    refused["clone_namespace"] = target.first;
+    refused["clone_table"] = target.second;
+    serve(import, Value(refused));
+    EXPECT_EQ(channel_.error_message(), "Failed to clone a table from snapshot") << target.first;
+  }
+  EXPECT_TRUE(log_.contains(LM_ERROR, "Failed to clone table 'hbase:restored' from snapshot 's1'.\n"));
+  EXPECT_EQ(runs(), 0u);
+  EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/s1"));
+  EXPECT_EQ(peer_.state().at("tables").get_obj().count("hbase:restored"), 0u);
+
   serve(import, Value(request));
   EXPECT_EQ(channel_.result(), Value(Object{{"success", true}}));
   EXPECT_EQ(peer_.cells("ns1:restored"), peer_.cells("ns1:t1"));

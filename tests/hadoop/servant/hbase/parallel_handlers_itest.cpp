@@ -162,11 +162,12 @@ TEST_F(Parallel_Handlers, ExportListsTablesAsTheyFinishAndLeavesNoSnapshot)
     EXPECT_FALSE(peer_.exists("/hbase/.hbase-snapshot/ns1-t" + std::to_string(i) + "-kelvora-x"));
   EXPECT_TRUE(log_.contains(LM_INFO, "Activating 2 thread(s) to create and export snapshots, count = 5.\n"));
 
-  // Owner-only output, owned by the user the tools (and the backup) run as.
+  // Output of the user the tools run as, with the modes the cluster's
+  // umask gives.
   std::string const copied = std::string(EXPORT_DIR) + "/ns1-t2-kelvora-x/.hbase-snapshot/ns1-t2-kelvora-x";
-  EXPECT_EQ(attrs(copied).at("permission"), Value("700"));
+  EXPECT_EQ(attrs(copied).at("permission"), Value("755"));
   EXPECT_EQ(attrs(copied).at("owner"), Value(os_user()));
-  EXPECT_EQ(attrs(copied + "/data.manifest").at("permission"), Value("600"));
+  EXPECT_EQ(attrs(copied + "/data.manifest").at("permission"), Value("644"));
 }
 
 TEST_F(Parallel_Handlers, AFailedExportStillDeletesItsSnapshot)
@@ -203,9 +204,9 @@ TEST_F(Parallel_Handlers, ReplayReportsTheFailedTable)
   for (const Object& run : peer_.invocations()) {
     std::string const argv = JSON_Dump(run.at("argv"), false).str();
     EXPECT_NE(argv.find("-Dmapreduce.framework.name=local"), std::string::npos) << argv;
-    EXPECT_NE(argv.find("-Dfs.permissions.umask-mode=077"), std::string::npos) << argv;
+    EXPECT_EQ(argv.find("fs.permissions.umask-mode"), std::string::npos) << argv;
   }
-  EXPECT_EQ(attrs("/backup/wal/ns1/t1").at("permission"), Value("700"));
+  EXPECT_EQ(attrs("/backup/wal/ns1/t1").at("permission"), Value("755"));
 }
 
 TEST_F(Parallel_Handlers, CancellingStopsFurtherTables)
