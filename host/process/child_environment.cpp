@@ -11,15 +11,6 @@
 
 extern char** environ;
 
-void inherit_env(Process_Options& options, std::initializer_list<const char*> names)
-{
-  for (const char* name : names) {
-    const char* value = ::getenv(name);
-    if (value != nullptr)
-      options.setenv(name, value);
-  }
-}
-
 void inherit_environment(Process_Options& options)
 {
   std::lock_guard<std::recursive_mutex> const lock(krb5_env_mutex());

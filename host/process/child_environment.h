@@ -6,13 +6,9 @@
 // would make a lookup depend on the working directory, and a program found
 // by absolute path.
 
-#include <initializer_list>
 #include <string>
 
 #include "host/process/process_options.h"
-
-// Copies each named variable that is set here into the options.
-void inherit_env(Process_Options& options, std::initializer_list<const char*> names);
 
 // Copies every variable of this process into the options, read under the
 // environment lock (host/krb5/krb5_env.h) so that another thread setting
