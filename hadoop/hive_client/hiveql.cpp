@@ -29,7 +29,7 @@ bool all_digits(const std::string& s)
 
 bool is_hive_identifier(const std::string& name)
 {
-  if (name.empty() || !ascii_alnum(name[0]))
+  if (name.empty())
     return false;
   for (char c : name)
     if (!ascii_alnum(c) && c != '_')

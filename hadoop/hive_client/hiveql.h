@@ -2,17 +2,18 @@
 #define HADOOP_HIVE_CLIENT_HIVEQL_H
 
 // HiveQL text from names and values that come from requests and from Hive
-// itself. A name is data, never syntax: it must pass Hive's own identifier
-// rule (ASCII letters and digits, then letters, digits and '_') and is
-// written back-quoted; every other value is written as a string literal by
-// one escaping function. Every statement the Hive clients run is built here,
+// itself. A name is data, never syntax: it must be made of ASCII letters,
+// digits and '_' and is written back-quoted; every other value is written
+// as a string literal by one escaping function. Every statement the Hive clients run is built here,
 // so no other code pastes text into HiveQL.
 
 #include <string>
 
 namespace hive {
 
-// Hive's unquoted identifier rule: (Letter|Digit)(Letter|Digit|'_')*, ASCII.
+// A database or table name as Hive holds it: (Letter|Digit|'_')+, ASCII.
+// Hive's unquoted rule wants a letter or digit first, but it takes a name
+// that starts with '_' back-quoted, as every name is written here.
 bool is_hive_identifier(const std::string& name);
 
 // `text` as a single-quoted HiveQL string literal: '\' and '\'' are escaped

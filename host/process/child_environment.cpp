@@ -3,14 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <mutex>
+
+#include "host/krb5/krb5_env.h"
 #include "host/util/env.h"
 
-void inherit_env(Process_Options& options, std::initializer_list<const char*> names)
+extern char** environ;
+
+void inherit_environment(Process_Options& options)
 {
-  for (const char* name : names) {
-    const char* value = ::getenv(name);
-    if (value != nullptr)
-      options.setenv(name, value);
+  std::lock_guard<std::recursive_mutex> const lock(krb5_env_mutex());
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const char* const eq = std::strchr(*e, '=');
+    if (eq != nullptr && eq != *e)
+      options.setenv(std::string(*e, static_cast<std::size_t>(eq - *e)), eq + 1);
   }
 }
 
@@ -28,6 +35,18 @@ std::string absolute_path_entries(const std::string& path)
     start = end + 1;
   }
   return out;
+}
+
+bool is_plain_option_value(const std::string& value)
+{
+  if (value.empty() || value[0] == '-')
+    return false;
+  for (char c : value) {
+    unsigned char const u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f)
+      return false;
+  }
+  return true;
 }
 
 std::string find_program(const std::string& name, const std::string& path)

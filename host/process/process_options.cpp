@@ -23,6 +23,14 @@ std::string quoted_for_log(const std::string& arg)
 
 }  // namespace
 
+const char Process_Options::PASSED_TEXT_PATH[] = "/dev/fd/3";
+
+void Process_Options::passed_text(const secure_string& text)
+{
+  passed_text_ = text;
+  has_passed_text_ = true;
+}
+
 void Process_Options::add_arg(const std::string& arg)
 {
   argv_.push_back(arg);

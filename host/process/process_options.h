@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "lumo/secure_allocator.h"
+
 class Process_Options {
 public:
   // argv[0] is the program and must be an absolute path: a relative one
@@ -34,6 +36,16 @@ public:
   void stdin_text(const std::string& text) { stdin_text_ = text; }
   const std::string& stdin_text() const { return stdin_text_; }
 
+  // A text the child reads as a file it is told the name of, without the
+  // text ever lying on a disk or in an argument (a password for a program
+  // that takes only a password file): run_process hands it over on a pipe
+  // as the child's descriptor 3, which the child opens as PASSED_TEXT_PATH.
+  // It is never logged.
+  static const char PASSED_TEXT_PATH[];
+  void passed_text(const secure_string& text);
+  // The text set, or null when none was.
+  const secure_string* passed_text() const { return has_passed_text_ ? &passed_text_ : nullptr; }
+
   // Seconds after which the child is ended (SIGTERM, then SIGKILL when it
   // lingers); 0, the default, means no bound: a replication dump or a
   // snapshot export may rightly run for hours.
@@ -53,6 +65,8 @@ private:
   std::vector<bool> secret_;
   std::vector<std::pair<std::string, std::string>> env_;
   std::string stdin_text_;
+  secure_string passed_text_;
+  bool has_passed_text_ = false;
   unsigned time_limit_ = 0;
   std::string working_directory_;
 };

@@ -39,14 +39,37 @@ private:
   int fd_ = -1;
 };
 
+// A pipe already holding `text` and closed for writing; its read end, above
+// 3 so that handing it over as descriptor 3 moves it, goes to `child`.
+// False when the pipe cannot take the whole text at once.
+bool open_passed_text(const secure_string& text, Fd& child)
+{
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0)
+    return false;
+  Fd read_end(p[0]), write_end(p[1]);
+  child.reset(::fcntl(read_end.get(), F_DUPFD_CLOEXEC, 4));
+  if (child.get() < 0 || ::fcntl(write_end.get(), F_SETFL, O_NONBLOCK) != 0)
+    return false;
+  ssize_t const n = ::write(write_end.get(), text.data(), text.size());
+  if (n >= 0 && static_cast<std::size_t>(n) == text.size())
+    return true;
+  if (n >= 0 || errno == EAGAIN)
+    errno = EMSGSIZE;
+  return false;
+}
+
 // The three streams of a child: its stdin is a socket, so that writing to
 // a child that stopped reading fails with EPIPE instead of raising SIGPIPE
-// in this process; stdout and stderr are pipes.
+// in this process; stdout and stderr are pipes. With a passed text, the
+// pipe that holds it.
 struct Child_Streams {
-  Fd in_parent, in_child, out_parent, out_child, err_parent, err_child;
+  Fd in_parent, in_child, out_parent, out_child, err_parent, err_child, passed_child;
 
-  bool open()
+  bool open(const secure_string* passed)
   {
+    if (passed != nullptr && !open_passed_text(*passed, passed_child))
+      return false;
     int sv[2], out[2], err[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
       return false;
@@ -79,9 +102,9 @@ public:
   Spawn_Setup(const Spawn_Setup&) = delete;
   Spawn_Setup& operator=(const Spawn_Setup&) = delete;
 
-  // The child sees its three streams and nothing else, starts with default
-  // signal handling and an empty mask whatever this thread has, and leads
-  // a process group of its own.
+  // The child sees its three streams (and a passed descriptor) and nothing
+  // else, starts with default signal handling and an empty mask whatever
+  // this thread has, and leads a process group of its own.
   bool wire(const Child_Stdio& s, const std::string& dir)
   {
     sigset_t none, all;
@@ -90,7 +113,8 @@ public:
     return ok_ && ::posix_spawn_file_actions_adddup2(&actions_, s.in, 0) == 0 &&
            ::posix_spawn_file_actions_adddup2(&actions_, s.out, 1) == 0 &&
            ::posix_spawn_file_actions_adddup2(&actions_, s.err, 2) == 0 &&
-           ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0 &&
+           (s.passed < 0 || ::posix_spawn_file_actions_adddup2(&actions_, s.passed, 3) == 0) &&
+           ::posix_spawn_file_actions_addclosefrom_np(&actions_, s.passed < 0 ? 3 : 4) == 0 &&
            (dir.empty() || ::posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0) &&
            ::posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
            ::posix_spawnattr_setsigdefault(&attr_, &all) == 0 &&
@@ -143,15 +167,16 @@ bool runnable(const Process_Options& options)
 
 pid_t spawn(const Process_Options& options, Child_Streams& streams)
 {
-  if (!streams.open()) {
+  if (!streams.open(options.passed_text())) {
     ACE_ERROR((LM_ERROR, "%N:%l: cannot prepare to run '%s': %m.\n", options.argv()[0].c_str()));
     return -1;
   }
-  pid_t const pid =
-    spawn_process(options, Child_Stdio{streams.in_child.get(), streams.out_child.get(), streams.err_child.get()});
+  pid_t const pid = spawn_process(options, Child_Stdio{streams.in_child.get(), streams.out_child.get(),
+                                                       streams.err_child.get(), streams.passed_child.get()});
   streams.in_child.reset();
   streams.out_child.reset();
   streams.err_child.reset();
+  streams.passed_child.reset();
   return pid;
 }
 

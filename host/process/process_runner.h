@@ -4,7 +4,8 @@
 // Runs one child program to its end: the one way the host and the module
 // start `starter`, `beeline`, `hbase` or `kinit`. The child gets exactly the
 // argv and environment of its Process_Options, its standard input from the
-// options' text, and nothing else of the caller: every descriptor above 2 is
+// options' text, the options' passed text (if any) on a pipe as descriptor
+// 3, and nothing else of the caller: every other descriptor above 2 is
 // closed in it, so children started in parallel never hold each other's
 // pipes. It runs in a process group of its own, so ending it on a time limit
 // also ends what it started (a JVM and its helpers).
@@ -50,16 +51,20 @@ Process_Outcome run_process(const Process_Options& options, Process_Output_Sink&
 
 // The lower step, for a child that talks with its caller over descriptors
 // the caller keeps (a servant's socket): the descriptors the child gets as
-// its standard input, output and error (one may be given twice); every
-// other descriptor is closed in it.
+// its standard input, output and error (one may be given twice), and
+// optionally one it gets as descriptor 3; every other descriptor is closed
+// in it.
 struct Child_Stdio {
   int in = -1;
   int out = -1;
   int err = -1;
+  // Above 3, or -1 for none.
+  int passed = -1;
 };
 
 // Starts the child of `options` (its argv, environment and working
-// directory; its stdin text and time limit are the caller's to apply) on
+// directory; its stdin text, passed text and time limit are the caller's to
+// apply) on
 // `stdio`, in a process group of its own, as run_process does, and returns
 // at once: the child's pid, or -1 when it cannot start (logged here).
 pid_t spawn_process(const Process_Options& options, const Child_Stdio& stdio);

@@ -404,11 +404,20 @@ def mode_of(path):
         return None
 
 
+def kind_of(path):
+    """What a password file is: "pipe" (handed over by descriptor, never on
+    disk), "file", or None when it cannot be found."""
+    try:
+        return "pipe" if stat.S_ISFIFO(os.stat(path).st_mode) else "file"
+    except OSError:
+        return None
+
+
 def read_password(args, record):
     """The password the client gave, and how it gave it (logged)."""
     if args["password_file"]:
         path = args["password_file"]
-        record["password"] = {"given": "file", "file_mode": mode_of(path),
+        record["password"] = {"given": "file", "path": path, "kind": kind_of(path), "file_mode": mode_of(path),
                               "dir_mode": mode_of(os.path.dirname(path))}
         try:
             with open(path, encoding="utf-8") as f:

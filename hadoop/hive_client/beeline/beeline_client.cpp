@@ -12,10 +12,8 @@
 #include "hadoop/common/site_xml_handler.h"
 #include "host/process/child_environment.h"
 #include "host/process/process_options.h"
-#include "host/util/ace_ofstream.h"
 #include "host/util/env.h"
 #include "host/util/exponential_backoff_iterator.h"
-#include "host/util/private_temp_dir.h"
 #include "lumo/check.h"
 #include "lumo/parse_xml.h"
 
@@ -25,7 +23,6 @@ namespace beeline {
 namespace {
 
 const char HIVE_SITE[] = "/Hive/config/hive-site.xml";
-const char PASSWORD_DIR_PREFIX[] = "/tmp/beeline-";
 
 // Texts that go into the JDBC URL as they are: a ';' or '"' would start a
 // parameter or end the value, a blank or control character would split it.
@@ -39,33 +36,24 @@ bool url_piece_ok(const std::string& s)
   return true;
 }
 
-// The agent's variables a child of this client sees; the homes and PATH are
-// then set from the client's own fields outside MRS mode.
-void inherit_agent_env(Process_Options& options)
+// The agent's environment for a child of this client, PATH kept to its
+// absolute entries: an empty or relative one would make the child's
+// program lookups depend on its working directory.
+void agent_environment(Process_Options& options)
 {
-  inherit_env(options, {"HOME", "LANG", "LC_ALL", "TZ", "USER", "LOGNAME", "TMPDIR", "JAVA_HOME", "JRE_HOME",
-                        "HADOOP_HOME", "HADOOP_CONF_DIR", "HIVE_HOME", "HIVE_CONF_DIR", "MRS_HOME", "CLASSPATH",
-                        "COMPONENT", "KRB5_CONFIG", "KRB5CCNAME", "KRB5RCACHETYPE", "LIBHDFS_OPTS"});
+  inherit_environment(options);
   options.setenv("PATH", absolute_path_entries(get_env_r("PATH")));
 }
 
-// Writes the password for --password-file; false, logged, when it cannot.
-bool write_password_file(Private_Temp_Dir& dir, const secure_string& password, std::string& path)
+// A text that goes into a command line after an option: logged and refused
+// when it could be read as something else.
+bool option_value_ok(const char* what, const std::string& value)
 {
-  if (!dir.create(PASSWORD_DIR_PREFIX))
-    return false;
-  path = dir.file_path("password");
-  ACE_ofstream out(256);
-  if (out.open(path.c_str(), Private_Temp_Dir::create_flags(), 0600, false) != 0) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to open password file %s for writing, errno=%d, %m\n"), path.c_str(), errno));
-    return false;
-  }
-  out.write(password.data(), password.size());
-  if (out.close() != 0) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to write password file %s, errno=%d, %m\n"), path.c_str(), errno));
-    return false;
-  }
-  return true;
+  if (is_plain_option_value(value))
+    return true;
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Refused %s '%s': it would not reach the program as one argument.\n"), what,
+             hadoop::shown_in_log(value).c_str()));
+  return false;
 }
 
 }  // namespace
@@ -115,6 +103,9 @@ bool Beeline_Client::open(const Hive_Info& info)
     ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected hive info.\n")));
     return false;
   }
+  // Every run passes the user after "-n".
+  if (!info.user.empty() && !option_value_ok("Hive user", info.user))
+    return false;
   // Parameters follow the address after "/;" (the ZooKeeper form has it).
   bool params = zk;
   auto add_param = [&url, &params](const std::string& p) {
@@ -123,8 +114,6 @@ bool Beeline_Client::open(const Hive_Info& info)
     params = true;
     url += p + ";";
   };
-  if (info.ssl)
-    add_param("ssl=true");
 
   if (mrs_home_.empty())
     mrs_home_ = get_env_r("MRS_HOME");
@@ -206,18 +195,20 @@ bool Beeline_Client::kinit(const std::string& keytab_path, const std::string& kr
   LUMO_CHECK_NOT_EMPTY(keytab_path, false);
   LUMO_CHECK_NOT_EMPTY(krb5_ccache_path, false);
   LUMO_CHECK_NOT_EMPTY(principal, false);
+  if (!option_value_ok("Kerberos principal", principal))
+    return false;
   std::string const program = find_program("kinit", get_env_r("PATH"));
   if (program.empty()) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to find the kinit program in PATH.\n")));
     return false;
   }
   Process_Options options;
-  inherit_agent_env(options);
+  agent_environment(options);
   options.setenv("KRB5CCNAME", krb5_ccache_path);
   options.add_arg(program);
   options.add_arg("-Vkt");
   options.add_arg(keytab_path);
-  // The principal is never read as an option.
+  // Whatever a kinit makes of its principal, it is never an option.
   options.add_arg("--");
   options.add_arg(principal);
   Text_Process_Handler handler(Text_Process_Handler::TPHF_LOG_CMD, 60);
@@ -241,7 +232,7 @@ std::vector<std::string> Beeline_Client::command(const std::string& sql, bool sq
 
 void Beeline_Client::child_environment(Process_Options& options) const
 {
-  inherit_agent_env(options);
+  agent_environment(options);
   if (mrs_mode())
     return;
   if (!java_home_.empty())
@@ -257,15 +248,20 @@ void Beeline_Client::child_environment(Process_Options& options) const
   }
 }
 
-void Beeline_Client::run_once(const std::string& sql, bool sql_file, const std::string& password_file,
-                              unsigned flags, Outcome& outcome, XML_Line_Handler::Error& error)
+void Beeline_Client::run_once(const std::string& sql, bool sql_file, unsigned flags, Outcome& outcome,
+                              XML_Line_Handler::Error& error)
 {
   Process_Options options;
   child_environment(options);
   std::string const program =
     !hive_home_.empty() ? hive_home_ + "/bin/beeline" : find_program("beeline", *options.getenv("PATH"));
   options.add_arg(program.empty() ? std::string("beeline") : program);
-  for (const std::string& arg : command(sql, sql_file, password_file))
+  // Without a user no password goes either.
+  bool const pass_password = !user_.empty() && !password_.empty();
+  if (pass_password)
+    options.passed_text(password_);
+  for (const std::string& arg :
+       command(sql, sql_file, pass_password ? Process_Options::PASSED_TEXT_PATH : std::string()))
     options.add_arg(arg);
   XML_Line_Handler handler(flags);
   outcome.exit_status = handler.call(6, options);
@@ -277,18 +273,11 @@ void Beeline_Client::run_once(const std::string& sql, bool sql_file, const std::
 Beeline_Client::Outcome Beeline_Client::run(const std::string& sql, bool sql_file)
 {
   Outcome outcome;
-  unsigned flags = flags_;
-  Private_Temp_Dir password_dir;
-  std::string password_file;
-  if (!password_.empty()) {
-    flags |= Text_Process_Handler::TPHF_QUIET;
-    if (!user_.empty() && !write_password_file(password_dir, password_, password_file))
-      return outcome;
-  }
+  unsigned const flags = flags_ | (password_.empty() ? 0u : unsigned(Text_Process_Handler::TPHF_QUIET));
   Exponential_Backoff_Iterator it(1, Exponential_Backoff_Iterator::UNLIMITED, 60, false);
   while (it.cumulation() < retry_timeout_) {
     XML_Line_Handler::Error error = XML_Line_Handler::Error::E_OK;
-    run_once(sql, sql_file, password_file, flags, outcome, error);
+    run_once(sql, sql_file, flags, outcome, error);
     if (error == XML_Line_Handler::Error::E_OK) {
       outcome.ran = true;
       return outcome;

@@ -9,10 +9,12 @@
 //
 // Children run from argv vectors by absolute path ($HIVE_HOME/bin/beeline,
 // or the first absolute PATH entry holding the program), never through a
-// shell, with an environment built from an allow-list of the agent's
-// variables. The password never reaches an argument or a log line: it is
-// handed over in a 0600 file in a private directory (beeline's
-// --password-file), removed when the statement ends.
+// shell, with the agent's environment (the homes and PATH set over it
+// outside MRS mode). The user and the kinit principal are refused when they
+// could be read as another option. The password never reaches an argument,
+// a log line or the disk: beeline reads it, as its password file (-w), from
+// a pipe it is handed as /dev/fd/3, so a servant ended at any moment leaves
+// no copy behind.
 
 #include <map>
 #include <string>
@@ -71,8 +73,8 @@ public:
   bool msck_repair(const std::string& db) override;
 
   // The beeline argument vector for a statement (or, with sql_file, a
-  // statement file); `password_file` is the path given to
-  // --password-file, empty for none.
+  // statement file); `password_file` is the path given to -w, empty for
+  // none.
   std::vector<std::string> command(const std::string& sql, bool sql_file,
                                    const std::string& password_file = std::string()) const;
   // Runs the statement with the retry rules; the kept XML lines, empty on
@@ -87,9 +89,9 @@ private:
   bool mrs_mode() const { return !mrs_home_.empty(); }
   bool read_hive_site(std::string& service_principal, std::string& sasl_qop) const;
   bool kinit(const std::string& keytab_path, const std::string& krb5_ccache_path, const std::string& principal) const;
-  // One attempt; `password_file` as for command.
-  void run_once(const std::string& sql, bool sql_file, const std::string& password_file, unsigned flags,
-                Outcome& outcome, XML_Line_Handler::Error& error);
+  // One attempt.
+  void run_once(const std::string& sql, bool sql_file, unsigned flags, Outcome& outcome,
+                XML_Line_Handler::Error& error);
   void child_environment(Process_Options& options) const;
   // Runs the statement and logs "Failed to execute '%s' by beeline.\n"
   // when it yields no text.

@@ -48,24 +48,24 @@ bool name_ok(const std::string& db)
 
 }  // namespace
 
-bool Client::open(const Hive_Info& info, const KRB5_GSS_Initiator::KRB5_Options& krb5_options)
+bool Client::open(const Hive_Info& hive_info, const KRB5_GSS_Initiator::KRB5_Options& krb5_options)
 {
   // The host becomes part of every request URL.
-  if (!hadoop::is_host_port(info.host)) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected WebHCat host '%s'.\n"), hadoop::shown_in_log(info.host).c_str()));
+  if (!hadoop::is_host_port(hive_info.host)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Unexpected WebHCat host '%s'.\n"), hadoop::shown_in_log(hive_info.host).c_str()));
     return false;
   }
-  cli_ = JSON_RESTful_Client_Factory::create(info.host.c_str(), info.webhcat_port, info.ssl,
-                                              auth_type_name_to_value(info.auth.c_str()), krb5_options,
-                                              info.cluster_uuid.empty() ? nullptr : info.cluster_uuid.c_str());
+  cli_ = JSON_RESTful_Client_Factory::create(hive_info.host.c_str(), hive_info.webhcat_port, hive_info.ssl,
+                                              auth_type_name_to_value(hive_info.auth.c_str()), krb5_options,
+                                              hive_info.cluster_uuid.empty() ? nullptr : hive_info.cluster_uuid.c_str());
   WEBHCAT_CHECK_CLI(false);
-  LUMO_CHECK_NOT_EMPTY(info.user, false);
+  LUMO_CHECK_NOT_EMPTY(hive_info.user, false);
   cli_->skip_content_type(true);
-  if (info.auth == "kerberos")
+  if (hive_info.auth == "kerberos")
     set_kerberos_request_header(cli_, krb5_options);
-  base_url_ = std::string("http") + (info.ssl ? "s" : "") + "://" + info.host + ":" +
-              std::to_string(info.webhcat_port) + "/templeton/v1/";
-  hive_user_ = info.user;
+  base_url_ = std::string("http") + (hive_info.ssl ? "s" : "") + "://" + hive_info.host + ":" +
+              std::to_string(hive_info.webhcat_port) + "/templeton/v1/";
+  hive_user_ = hive_info.user;
   return true;
 }
 

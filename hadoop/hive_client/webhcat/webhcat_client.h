@@ -31,7 +31,7 @@ public:
 
   // Makes the REST client for the record's host, WebHCat port, TLS flag and
   // authentication; false, logged, without a client or a user.
-  bool open(const Hive_Info& info, const KRB5_GSS_Initiator::KRB5_Options& krb5_options);
+  bool open(const Hive_Info& hive_info, const KRB5_GSS_Initiator::KRB5_Options& krb5_options);
   explicit operator bool() const { return !base_url_.empty(); }
   const std::string& base_url() const { return base_url_; }
 

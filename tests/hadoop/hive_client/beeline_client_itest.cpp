@@ -13,6 +13,7 @@
 #include "testing/hive/hive_peers.h"
 #include "tests/hadoop/hive_client/hive_client_test_env.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
 
 using hive::beeline::Beeline_Client;
 using hive::beeline::XML_Line_Handler;
@@ -146,10 +147,11 @@ TEST_F(Beeline, EveryOperationSendsItsStatementsAndReadsTheAnswer)
       EXPECT_EQ(argv.at(0), hive_->hive_home() + "/bin/beeline") << c.what;
       Strings const head(argv.begin() + 1, argv.begin() + 6);
       EXPECT_EQ(head, (Strings{"-u", "jdbc:hive2://hs2.example.test:10000", "-n", "hive", "-w"})) << c.what;
+      // The password file is a pipe: nothing of it is ever on disk.
       Object const pw = run.at("password").get_obj();
       EXPECT_EQ(str_at(pw, "given"), "file") << c.what;
-      EXPECT_EQ(str_at(pw, "file_mode"), "0600") << c.what;
-      EXPECT_EQ(str_at(pw, "dir_mode"), "0700") << c.what;
+      EXPECT_EQ(str_at(pw, "path"), "/dev/fd/3") << c.what;
+      EXPECT_EQ(str_at(pw, "kind"), "pipe") << c.what;
       EXPECT_EQ(run.at("exit"), Value(0)) << c.what;
       Object const env = run.at("env").get_obj();
       std::string const path = str_at(env, "PATH");
@@ -159,7 +161,6 @@ TEST_F(Beeline, EveryOperationSendsItsStatementsAndReadsTheAnswer)
       EXPECT_NE(path.find(hive_->hive_home() + "/bin"), std::string::npos) << path;
       EXPECT_EQ(str_at(env, "HIVE_HOME"), hive_->hive_home());
       EXPECT_EQ(str_at(env, "JAVA_HOME"), "/usr/lib/jvm/default-java");
-      EXPECT_EQ(env.count("VANTREL3_ROOT"), 0u) << "only allow-listed variables reach beeline";
       auto sql_file = run.find("sql_file");
       if (sql_file != run.end()) {
         EXPECT_EQ(str_at(sql_file->second.get_obj(), "mode"), "0600");
@@ -177,6 +178,51 @@ TEST_F(Beeline, EveryOperationSendsItsStatementsAndReadsTheAnswer)
   EXPECT_EQ(repaired, (Array{Value("sales.items"), Value("sales.orders")}));
 }
 
+// beeline runs with the agent's environment, so what the operator set for
+// the JVM, native libraries or a proxy reaches it. Outside MRS mode the
+// client's homes and PATH are set over it; in MRS mode it is the agent's
+// as it is. Either way PATH keeps only its absolute entries.
+TEST_F(Beeline, BeelineGetsTheAgentsEnvironment)
+{
+  std::map<std::string, std::string> const agent = {
+    {"HADOOP_OPTS", "-Dhadoop.security.logger=INFO,NullAppender"},
+    {"HADOOP_CLIENT_OPTS", "-Xmx2g"},
+    {"HIVE_OPTS", "--hiveconf hive.cli.print.header=false"},
+    {"JAVA_TOOL_OPTIONS", "-Dfile.encoding=UTF-8"},
+    {"LD_LIBRARY_PATH", "/opt/native/lib"},
+    {"https_proxy", "http://proxy.example.test:3128"},
+  };
+  std::vector<std::unique_ptr<test_support::Scoped_Env>> set;
+  for (const auto& v : agent)
+    set.push_back(std::make_unique<test_support::Scoped_Env>(v.first.c_str(), v.second));
+  test_support::Scoped_Env path("PATH", "/usr/bin::.:bin:/bin:");
+  std::string const hive_home = hive_->hive_home();
+  struct Case {
+    const char* what;
+    std::string mrs_home;
+    std::map<std::string, std::string> child;  // besides `agent`
+  };
+  const Case cases[] = {
+    {"outside MRS mode", "",
+     {{"JAVA_HOME", "/opt/jdk"}, {"HIVE_HOME", hive_home},
+      {"PATH", "/usr/bin:/bin:" + hive_home + "/../hadoop/bin:" + hive_home + "/bin"}}},
+    {"MRS mode", "/opt/mrs-client",
+     {{"JAVA_HOME", "/usr/lib/jvm/default-java"}, {"HIVE_HOME", hive_home}, {"PATH", "/usr/bin:/bin"}}},
+  };
+  for (const Case& c : cases) {
+    hive_->clear_logs();
+    Beeline_Client client("/opt/jdk", hive_home + "/../hadoop", hive_home, c.mrs_home, 0, 600);
+    ASSERT_TRUE(client.open(hive_test::direct_record("hive", PASSWORD))) << c.what;
+    EXPECT_FALSE(client.version().empty()) << c.what;
+    ASSERT_EQ(hive_->invocations().size(), 1u) << c.what;
+    Object const env = hive_->invocations()[0].at("env").get_obj();
+    std::map<std::string, std::string> expected = agent;
+    expected.insert(c.child.begin(), c.child.end());
+    for (const auto& v : expected)
+      EXPECT_EQ(str_at(env, v.first.c_str()), v.second) << c.what << ": " << v.first;
+  }
+}
+
 TEST_F(Beeline, HostileNamesAndValuesAreRefusedBeforeBeelineStarts)
 {
   auto client = opened();
@@ -184,7 +230,7 @@ TEST_F(Beeline, HostileNamesAndValuesAreRefusedBeforeBeelineStarts)
   Strings names;
   std::string const not_a_number = "5; DROP DATABASE sales";
   std::map<std::string, std::string> const hostile_option = {{"a", "b'); DROP DATABASE sales; --"}};
-  for (const std::string bad : {"sales`; DROP DATABASE sales_eu; --", "a b", "_x", "sales\nDROP", "d\xc3\xa9j\xc3\xa0"}) {
+  for (const std::string bad : {"sales`; DROP DATABASE sales_eu; --", "a b", "sales\nDROP", "d\xc3\xa9j\xc3\xa0"}) {
     test_support::Log_Capture log;
     EXPECT_FALSE(client->show_tables(bad, names)) << bad;
     EXPECT_FALSE(client->database_exists(bad)) << bad;

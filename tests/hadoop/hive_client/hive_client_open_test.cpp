@@ -38,9 +38,10 @@ TEST(BeelineOpen, JdbcUrlForms)
     {"zookeeper", "zk1:2181,zk2:2181", "hiveserver2", "h", 10000, false, "simple", false,
      "jdbc:hive2://zk1:2181,zk2:2181/;serviceDiscoveryMode=zooKeeper;zooKeeperNamespace=hiveserver2;"},
     {"quorum without namespace", "zk1:2181", "", "h", 10000, false, "simple", false, "jdbc:hive2://h:10000"},
-    {"direct with TLS", "", "", "h", 10001, true, "simple", false, "jdbc:hive2://h:10001/;ssl=true;"},
-    {"zookeeper with TLS", "zk1:2181", "ns", "", 0, true, "simple", false,
-     "jdbc:hive2://zk1:2181/;serviceDiscoveryMode=zooKeeper;zooKeeperNamespace=ns;ssl=true;"},
+    // "ssl" is WebHCat's; HiveServer2 may well be plain beside it.
+    {"direct, TLS on WebHCat", "", "", "h", 10001, true, "simple", false, "jdbc:hive2://h:10001"},
+    {"zookeeper, TLS on WebHCat", "zk1:2181", "ns", "", 0, true, "simple", false,
+     "jdbc:hive2://zk1:2181/;serviceDiscoveryMode=zooKeeper;zooKeeperNamespace=ns;"},
     {"port 0 is no address", "", "", "h", 0, false, "simple", false, ""},
     {"nothing", "", "", "", 10000, false, "simple", false, ""},
     {"kerberos without attributes", "", "", "h", 10000, false, "kerberos", false, ""},
@@ -124,6 +125,7 @@ TEST(HiveClientFactory, ChoosesByExactType)
   broken.user.clear();
   EXPECT_EQ(hive::Hive_Client_Factory::create("webhcat", broken, none), nullptr);
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to init Webhcat_Client\n"));
+  EXPECT_TRUE(log.contains(LM_EMERGENCY, "hive_info.user is empty")) << log.text();
 }
 
 TEST(WebHCatClient, ReplicationIsNotAvailable)

@@ -7,11 +7,11 @@
 
 using hive::HiveQL_Builder;
 
-TEST(HiveQL, IdentifiersFollowHivesRule)
+TEST(HiveQL, NamesAreHivesBackQuotedIdentifiers)
 {
-  for (const char* good : {"sales", "Sales_2024", "1db", "a", "a_b_c"})
+  for (const char* good : {"sales", "Sales_2024", "1db", "a", "a_b_c", "_tmp", "_"})
     EXPECT_TRUE(hive::is_hive_identifier(good)) << good;
-  for (const char* bad : {"", "_x", "a b", "a-b", "a`b", "a;b", "a.b", "d\xc3\xa9j\xc3\xa0", "a\n", "*", "a|b"})
+  for (const char* bad : {"", "a b", "a-b", "a`b", "a;b", "a.b", "d\xc3\xa9j\xc3\xa0", "a\n", "*", "a|b"})
     EXPECT_FALSE(hive::is_hive_identifier(bad)) << bad;
 }
 

@@ -106,10 +106,10 @@ TEST_F(MRS_Kerberos, KinitAndTheKerberosJdbcUrl)
   hive::Hive_Info zk = record();
   zk.zookeeper_quorum = "zk1:2181";
   zk.zookeeper_namespace = "hiveserver2";
-  zk.ssl = true;
+  zk.ssl = true;  // WebHCat's, not HiveServer2's
   ASSERT_TRUE(client.open(zk));
   EXPECT_EQ(client.jdbc_url(), "jdbc:hive2://zk1:2181/;serviceDiscoveryMode=zooKeeper;zooKeeperNamespace=hiveserver2;"
-                               "ssl=true;sasl.qop=auth-conf;auth=KERBEROS;principal=hive/hs2.example.test@" +
+                               "sasl.qop=auth-conf;auth=KERBEROS;principal=hive/hs2.example.test@" +
                                  kdc_->realm() + ";");
 }
 
@@ -138,6 +138,9 @@ TEST_F(MRS_Kerberos, HiveSiteVariantsAndKinitFailures)
     {"a principal that looks like an option", property("hive.server2.authentication.kerberos.principal", "hive/h") +
                                                 property("hive.server2.thrift.sasl.qop", "auth"),
      "hive.keytab", "-c/tmp/elsewhere", false, "Failed to execute kinit.\n"},
+    {"a principal kinit would split", property("hive.server2.authentication.kerberos.principal", "hive/h") +
+                                         property("hive.server2.thrift.sasl.qop", "auth"),
+     "hive.keytab", "user1 -c/tmp/elsewhere", false, "Refused Kerberos principal 'user1 -c/tmp/elsewhere@"},
   };
   for (const Case& c : cases) {
     test_support::Scoped_Env mrs("MRS_HOME", mrs_home(c.properties));

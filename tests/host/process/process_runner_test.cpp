@@ -145,6 +145,26 @@ TEST(Process_Runner, TheChildHoldsNoDescriptorOfTheCaller)
   EXPECT_EQ(c.out, (std::vector<std::string>{"0", "1", "2"}));
 }
 
+// A secret the child reads by a file name, and no file anywhere: the one
+// descriptor it gets beside its streams is a pipe, drained once read. A
+// text the pipe cannot take whole is not handed over at all.
+TEST(Process_Runner, APassedTextIsReadFromAPipeByName)
+{
+  Process_Options o = sh(std::string("cat ") + Process_Options::PASSED_TEXT_PATH +
+                         "; echo; cat /dev/fd/3; echo; [ -p /dev/fd/3 ] && echo pipe; ls /proc/$$/fd");
+  o.passed_text(secure_string("s3cret two words"));
+  EXPECT_EQ(o.command_for_log().find("s3cret"), std::string::npos);
+  Collector c;
+  ASSERT_EQ(c.call(1, o), 0);
+  EXPECT_EQ(c.out, (std::vector<std::string>{"s3cret two words", "", "pipe", "0", "1", "2", "3"}));
+
+  Process_Options huge = sh("cat /dev/fd/3 >/dev/null");
+  huge.passed_text(secure_string(1 << 20, 'x'));
+  Collector not_run;
+  EXPECT_EQ(not_run.call(1, huge), -1);
+  EXPECT_FALSE(not_run.outcome().started);
+}
+
 TEST(Process_Runner, LongLinesArriveInBoundedPieces)
 {
   Collector c(1);

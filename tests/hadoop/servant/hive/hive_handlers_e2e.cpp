@@ -48,9 +48,10 @@ protected:
     hive_.add_database("hr", "hdfs://ns1/warehouse/hr.db", {"staff", "pay"});
   }
 
-  Agent_Run hive(const std::string& method, Object params)
+  Agent_Run hive(const std::string& method, Object params,
+                 const hive::Hive_Info& info = hive_test::direct_record())
   {
-    params["info"] = hive_test::direct_record().dump();
+    params["info"] = info.dump();
     params["env"] = Object{{"component", "agent"}};
     params["logging"] = false;
     return agent(method, params);
@@ -87,6 +88,29 @@ TEST_F(Hive_Agent, ListAndDescribeAnswerFromTheMetastore)
   EXPECT_TRUE(run.logged("answered error -32602 'Invalid request, failed to load params.'")) << run.err;
 }
 
+// A Hive user that beeline could read as an option of its own, or split,
+// never reaches it: every way into beeline refuses it first.
+TEST_F(Hive_Agent, AUserBeelineCouldMisreadIsRefusedBeforeItStarts)
+{
+  struct Call {
+    const char* method;
+    Object params;
+  };
+  const Call calls[] = {
+    {"hadoop.hive.list", Object()},
+    {"test.hive.desc", Object{{"name", "sales"}}},
+    {"hadoop.hive.msck.repair", Object{{"dbs", Array{"sales"}}}},
+  };
+  for (const char* user : {"-pwn", "--help", "hive -e", "hive\tx", "hive\n"}) {
+    for (const Call& call : calls) {
+      Agent_Run const run = hive(call.method, call.params, hive_test::direct_record(user, "pw"));
+      EXPECT_EQ(run.exit, 1) << call.method << " " << user;
+      EXPECT_TRUE(run.logged("'Failed to connect hive.'")) << call.method << " " << user << "\n" << run.err;
+    }
+  }
+  EXPECT_TRUE(hive_.invocations().empty());
+}
+
 TEST_F(Hive_Agent, DropStopsWhenTheJobIsBeingCanceledAndRefusesABadJobId)
 {
   act_->state = JOB_STATE_CANCELING;
@@ -108,8 +132,12 @@ TEST_F(Hive_Agent, DropStopsWhenTheJobIsBeingCanceledAndRefusesABadJobId)
 
 TEST_F(Hive_Agent, RepairGoesOnPastAFailedDatabase)
 {
-  Agent_Run run = hive("hadoop.hive.msck.repair", Object{{"dbs", Array{"sales", "hr"}}});
+  // Hive keeps names that start with '_', written back-quoted.
+  hive_.add_database("_stage", "hdfs://ns1/warehouse/_stage.db", {"_tmp", "t1"});
+  Agent_Run run = hive("hadoop.hive.msck.repair", Object{{"dbs", Array{"sales", "hr", "_stage"}}});
   EXPECT_EQ(run.out, Value(Object{{"success", true}})) << run.err;
+  EXPECT_EQ(hive_.state().at("repaired"),
+            Value(Array{"sales.orders", "hr.pay", "hr.staff", "_stage._tmp", "_stage.t1"}));
   hive_.set_faults(Array{Object{{"match", "sales"}, {"fault", "error"}}});
   run = hive("hadoop.hive.msck.repair", Object{{"dbs", Array{"sales", "hr"}}});
   EXPECT_TRUE(run.logged("answered error -32603 'Failed to exec MSCK Repair.'")) << run.err;
