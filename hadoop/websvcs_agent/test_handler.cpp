@@ -52,6 +52,15 @@ int enqueue_tests(Servant_Task_Scheduler& scheduler, const json_spirit::Object& 
   return queued == tried ? queued : -1;
 }
 
+// "hives" is absent (or null), or a list: anything else is no way to name
+// Hive services, and skipping the Hive test for it would pass a cluster
+// whose Hive nobody tested.
+bool hives_are_a_list(const json_spirit::Object& cluster)
+{
+  const json_spirit::Value* hives = json_spirit::object_get_value(cluster, "hives");
+  return hives == nullptr || hives->is_null() || hives->type() == json_spirit::array_type;
+}
+
 bool init_servant(Servant& servant, const json_spirit::Object&)
 {
   std::string const conf = hadoop_servant_conf();
@@ -73,6 +82,10 @@ int JSON_RPC_Hadoop_Test_Handler::handle_object_i(JSON_RPC_Channel_var sender, J
   if (request->params.type() != json_spirit::obj_type)
     return send_error(sender, *request, JSON_RPC_INVALID_PARAMS, nullptr);
   const json_spirit::Object& cluster = request->params.get_obj();
+  if (!hives_are_a_list(cluster)) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Refused connection test of cluster: \"hives\" is not a list.\n")));
+    return send_error(sender, *request, JSON_RPC_INVALID_PARAMS, nullptr);
+  }
 
   Servant_Task_Scheduler scheduler("hadoop.servant.test", 1024);
   hadoop::Servant_ENV env;

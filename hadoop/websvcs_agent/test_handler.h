@@ -10,10 +10,12 @@
 // {"success": true} when every test passed, else {"success": false}.
 //
 // Each request counts its own passed tests, so requests served at once by
-// one handler never mix their answers. Params that are not an object, a
-// cluster or NameNode uuid that is not a plain id, or an environment that
-// cannot be built or would not pass the servant's checks: -32602 with the
-// standard text; tests that cannot be started: -32603.
+// one handler never mix their answers. Params that are not an object,
+// "hives" that is neither absent, null nor an array, a cluster or NameNode
+// uuid that is not a plain id, or an environment that cannot be built or
+// would not pass the servant's checks: -32602 with the standard text; tests
+// that cannot be started: -32603. A Hive record that is not an object fails
+// the Hive test in the servant.
 
 #include <atomic>
 

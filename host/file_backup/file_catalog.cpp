@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/mtf/format/set_format.h"
 #include "host/mtf/mtf_name.h"
 
 namespace file_backup {
@@ -41,6 +42,11 @@ bool fill_backup_set(const json_spirit::Object& meta, Backup_Set& set)
   std::uint32_t channels = 0;
   if (!read_uint32(meta, "seq", seq) || !read_uint32(meta, "channels", channels))
     return false;
+  if (channels > MTF::format::MAX_CHANNELS) {
+    ACE_ERROR((LM_ERROR, "%N:%l The backup metadata's \"channels\" %u is more than a set may have (%u).\n",
+               channels, MTF::format::MAX_CHANNELS));
+    return false;
+  }
   const std::pair<const char*, std::string*> texts[] = {
       {"uuid", &set.uuid},
       {"uuid", &set.set_uuid},

@@ -22,7 +22,8 @@
 // Absent keys leave the record's values. "seq" and "channels" must fit the
 // record's 32-bit fields: a value that does not (negative, too large, not an
 // integer) fails the whole fill with a log line, since a cut number would
-// name files the writer never produced.
+// name files the writer never produced. So does a channel count above the
+// writer's limit (256): no such set was written.
 
 #include "backup_set/backup_set.h"
 #include "host/json/value.h"

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "host/job/job.h"
 #include "host/process/process_options.h"
 #include "host/process/text_process_handler.h"
 
@@ -59,6 +60,10 @@ Process_Options script_options(const std::string& script)
       opts.setenv(*name, value);
   if (opts.getenv("PATH") == nullptr)
     opts.setenv("PATH", DEFAULT_PATH);
+  // On a job's thread a stop of the run ends the script and all it started,
+  // so the stop is not left waiting for a script that may never end.
+  if (Job* job = Job::of_job_thread())
+    opts.stop_when([job] { return job->stop_requested(); });
   return opts;
 }
 

@@ -10,7 +10,9 @@
 // output is dropped. The script's text is never logged (definitions may
 // carry secrets in it): with `echo_script` the command is logged with the
 // text masked. How a failed script ended is logged at information level.
-// An empty script succeeds without running anything.
+// An empty script succeeds without running anything. On a job's thread
+// (Job::set_job_thread) a stop of the run ends the script's process group
+// (SIGTERM, SIGKILL 5 s later when it lingers) and the script fails.
 //
 // True when the script exits with status 0.
 

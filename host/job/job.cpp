@@ -58,6 +58,10 @@ private:
   std::shared_ptr<Job_Report_Box> box_;
 };
 
+// The job of set_job_thread, per thread: what the scripts run on that
+// thread ask whether to stop.
+thread_local Job* this_threads_job = nullptr;
+
 }  // namespace
 
 Job::Job(const Job_Definition_var& definition)
@@ -147,14 +151,24 @@ void Job::clear_thread_log_msg_callback()
   // The callback is the thread's own; the flag that enables callbacks is
   // the process's, and other threads' callbacks still need it.
   ACE_Log_Msg::instance()->msg_callback(nullptr);
+  this_threads_job = nullptr;
 }
 
 void Job::set_job_thread()
 {
   set_thread_log_msg_callback();
+  this_threads_job = this;
   ACE_Guard<ACE_Thread_Mutex> guard(lock_);
   job_thread_ = ACE_OS::thr_self();
   job_thread_tid_ = static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+Job* Job::of_job_thread() { return this_threads_job; }
+
+bool Job::stop_requested() const
+{
+  std::int32_t const state = activity_ptr_->state.load();
+  return state == JOB_STATE_CANCELING || state == JOB_STATE_ABORTING;
 }
 
 bool Job::wait_job_thread_gone(long max_ms) const

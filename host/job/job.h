@@ -88,12 +88,19 @@ public:
   ACE_Log_Msg_Callback_var log_msg_callback() const { return log_callback_; }
   // Routes the calling thread's log lines into the job's log as well, until
   // the thread calls clear_thread_log_msg_callback (before it lets go of the
-  // job, whose log the thread's logger would otherwise still point to).
+  // job, whose log the thread's logger would otherwise still point to; on
+  // the job's thread it also forgets the job of set_job_thread).
   void set_thread_log_msg_callback();
   static void clear_thread_log_msg_callback();
   // Records the calling thread as the job's thread; its log lines go to the
-  // job's log as well.
+  // job's log as well, and the scripts it runs end when the run is asked to
+  // stop (stop_requested). clear_thread_log_msg_callback forgets both.
   void set_job_thread();
+  // The job whose thread the calling thread is, or null.
+  static Job* of_job_thread();
+  // True while the run is asked to end now: the activity state is CANCELING
+  // or ABORTING. (A pause lets what runs finish.)
+  bool stop_requested() const;
   // The kernel's id of the last thread set_job_thread recorded; 0 before.
   // The job thread runs detached, so a program that is about to exit waits
   // for this id to leave /proc/self/task: until then the thread's own exit

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/mtf/format/set_format.h"
+
 namespace MTF {
 
 namespace {
@@ -39,10 +41,14 @@ void cat_name(const std::string& base, std::uint32_t seq, std::uint32_t channel,
   set_file_name(base, seq, channel, "cat", out);
 }
 
-void set_file_names(const std::string& base, std::uint32_t seq, std::uint32_t channels,
+bool set_file_names(const std::string& base, std::uint32_t seq, std::uint32_t channels,
                     std::vector<std::string>& files)
 {
   files.clear();
+  // Bounded before the loop: at the largest 32-bit count its index could
+  // never pass the last one.
+  if (channels > format::MAX_CHANNELS)
+    return false;
   std::string name;
   for (std::uint32_t c = first_channel_index(channels); c <= last_channel_index(channels); ++c) {
     mtf_name(base, seq, c, name);
@@ -50,6 +56,7 @@ void set_file_names(const std::string& base, std::uint32_t seq, std::uint32_t ch
     cat_name(base, seq, c, name);
     files.push_back(name);
   }
+  return true;
 }
 
 }  // namespace MTF

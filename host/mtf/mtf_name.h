@@ -23,8 +23,9 @@ inline std::uint32_t last_channel_index(std::uint32_t channels) { return channel
 
 // Every file of a set, in the order the catalog lists them: per channel
 // index (first to last) its data file, then its catalog file. `files` is
-// replaced.
-void set_file_names(const std::string& base, std::uint32_t seq, std::uint32_t channels,
+// replaced. False, and `files` empty, for more channels than a set may
+// have (format::MAX_CHANNELS): the writer made no such set.
+bool set_file_names(const std::string& base, std::uint32_t seq, std::uint32_t channels,
                     std::vector<std::string>& files);
 
 }  // namespace MTF

@@ -7,6 +7,7 @@
 // exactly what the caller put here (nothing is inherited), so a child never
 // sees a variable that another request left in this process.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,14 @@ public:
   void time_limit(unsigned seconds) { time_limit_ = seconds; }
   unsigned time_limit() const { return time_limit_; }
 
+  // Asked about every STOP_POLL_MS while the child runs, on the calling
+  // thread; once it answers true the child's group is ended as on the time
+  // limit (SIGTERM, then SIGKILL when it lingers). Empty, the default: the
+  // child runs until it ends or its time limit passes.
+  static constexpr int STOP_POLL_MS = 100;
+  void stop_when(std::function<bool()> stop) { stop_when_ = std::move(stop); }
+  const std::function<bool()>& stop_when() const { return stop_when_; }
+
   // The child's working directory; empty keeps the caller's.
   void working_directory(const std::string& dir) { working_directory_ = dir; }
   const std::string& working_directory() const { return working_directory_; }
@@ -68,6 +77,7 @@ private:
   secure_string passed_text_;
   bool has_passed_text_ = false;
   unsigned time_limit_ = 0;
+  std::function<bool()> stop_when_;
   std::string working_directory_;
 };
 

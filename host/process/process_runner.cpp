@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -180,14 +181,52 @@ pid_t spawn(const Process_Options& options, Child_Streams& streams)
   return pid;
 }
 
-// Why a wait ended: what it waited for happened, its deadline passed, or a
-// system call failed (errno says which). Telling the caller, rather than
-// letting it read the clock again, keeps a wait that gave up on time from
-// being taken for a lost child.
-enum class Wait_End { done, expired, failed };
+// Why a wait ended: what it waited for happened, its deadline passed, its
+// stop request came, or a system call failed (errno says which). Telling
+// the caller, rather than letting it read the clock again, keeps a wait
+// that gave up on time from being taken for a lost child.
+enum class Wait_End { done, expired, stopped, failed };
+
+// What ends a wait early besides its own event: a deadline, a stop request;
+// either may be absent.
+struct Wait_Bounds {
+  const Clock::time_point* deadline = nullptr;
+  const std::function<bool()>* stop = nullptr;
+
+  bool unbounded() const { return deadline == nullptr && stop == nullptr; }
+
+  // True, with the reason, when the wait must end now.
+  bool reached(Wait_End& why) const
+  {
+    if (stop != nullptr && (*stop)()) {
+      why = Wait_End::stopped;
+      return true;
+    }
+    if (deadline != nullptr && Clock::now() >= *deadline) {
+      why = Wait_End::expired;
+      return true;
+    }
+    return false;
+  }
+
+  // The longest a single sleep may last before the bounds are looked at
+  // again: -1 for no limit.
+  long long next_look_ms() const
+  {
+    long long ms = -1;
+    if (deadline != nullptr) {
+      // Rounded up, so that a sleep does not end before the deadline.
+      auto const left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      ms = std::max<long long>(0, std::min<long long>(left.count(), 1000));
+    }
+    if (stop != nullptr)
+      ms = ms < 0 ? Process_Options::STOP_POLL_MS : std::min<long long>(ms, Process_Options::STOP_POLL_MS);
+    return ms;
+  }
+};
 
 // Pumps stdin text in and output out until both output streams close
-// (done) or the deadline passes.
+// (done) or a bound is reached.
 class Pump {
 public:
   Pump(Child_Streams& s, const std::string& input, Process_Output_Sink& sink)
@@ -198,18 +237,13 @@ public:
       s_.in_parent.reset();
   }
 
-  Wait_End run(const Clock::time_point* deadline)
+  Wait_End run(const Wait_Bounds& bounds)
   {
     while (s_.out_parent.get() >= 0 || s_.err_parent.get() >= 0) {
-      int timeout = -1;
-      if (deadline != nullptr) {
-        Clock::time_point const now = Clock::now();
-        if (now >= *deadline)
-          return Wait_End::expired;
-        // Rounded up, so that poll does not wake before the deadline.
-        auto const left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
-        timeout = static_cast<int>(std::min<long long>(left.count(), 1000));
-      }
+      Wait_End why = Wait_End::done;
+      if (bounds.reached(why))
+        return why;
+      int const timeout = static_cast<int>(bounds.next_look_ms());
       pollfd fds[3] = {{s_.in_parent.get(), POLLOUT, 0},
                        {s_.out_parent.get(), POLLIN, 0},
                        {s_.err_parent.get(), POLLIN, 0}};
@@ -266,18 +300,19 @@ private:
   std::size_t written_ = 0;
 };
 
-// Waits for the child to end; with a deadline, no longer than that.
-Wait_End reap(pid_t pid, int& status, const Clock::time_point* deadline)
+// Waits for the child to end; no longer than its bounds allow.
+Wait_End reap(pid_t pid, int& status, const Wait_Bounds& bounds)
 {
   for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(100))) {
-    pid_t const r = ::waitpid(pid, &status, deadline == nullptr ? 0 : WNOHANG);
+    pid_t const r = ::waitpid(pid, &status, bounds.unbounded() ? 0 : WNOHANG);
     if (r == pid)
       return Wait_End::done;
     if (r == -1 && errno != EINTR)
       return Wait_End::failed;
     if (r == 0) {
-      if (Clock::now() >= *deadline)
-        return Wait_End::expired;
+      Wait_End why = Wait_End::done;
+      if (bounds.reached(why))
+        return why;
       std::this_thread::sleep_for(pause);
     }
   }
@@ -289,17 +324,17 @@ void end_group(pid_t pid, unsigned grace_seconds, int& status)
 {
   ::kill(-pid, SIGTERM);
   Clock::time_point const grace = Clock::now() + std::chrono::seconds(grace_seconds);
-  if (reap(pid, status, &grace) == Wait_End::done)
+  if (reap(pid, status, Wait_Bounds{&grace, nullptr}) == Wait_End::done)
     return;
   ::kill(-pid, SIGKILL);
-  reap(pid, status, nullptr);
+  reap(pid, status, Wait_Bounds());
 }
 
 }  // namespace
 
 int Process_Outcome::exit_status() const
 {
-  if (!started || timed_out || wait_status == -1 || !WIFEXITED(wait_status))
+  if (!started || timed_out || stopped || wait_status == -1 || !WIFEXITED(wait_status))
     return -1;
   return WEXITSTATUS(wait_status);
 }
@@ -310,6 +345,8 @@ std::string Process_Outcome::describe() const
     return "not started";
   if (timed_out)
     return "ended on its time limit";
+  if (stopped)
+    return "ended on a stop request";
   if (wait_status == -1)
     return "with an unknown status";
   if (WIFEXITED(wait_status))
@@ -347,7 +384,7 @@ Process_Outcome wait_process(pid_t pid)
 {
   Process_Outcome outcome;
   outcome.started = pid > 0;
-  if (outcome.started && reap(pid, outcome.wait_status, nullptr) != Wait_End::done)
+  if (outcome.started && reap(pid, outcome.wait_status, Wait_Bounds()) != Wait_End::done)
     outcome.wait_status = -1;
   return outcome;
 }
@@ -363,11 +400,15 @@ Process_Outcome run_process(const Process_Options& options, Process_Output_Sink&
   outcome.started = true;
 
   Clock::time_point const deadline = Clock::now() + std::chrono::seconds(options.time_limit());
-  const Clock::time_point* bound = options.time_limit() == 0 ? nullptr : &deadline;
+  Wait_Bounds bounds;
+  if (options.time_limit() != 0)
+    bounds.deadline = &deadline;
+  if (options.stop_when())
+    bounds.stop = &options.stop_when();
   Pump pump(streams, options.stdin_text(), sink);
-  Wait_End end = pump.run(bound);
+  Wait_End end = pump.run(bounds);
   if (end == Wait_End::done)
-    end = reap(pid, outcome.wait_status, bound);
+    end = reap(pid, outcome.wait_status, bounds);
   if (end == Wait_End::done)
     return outcome;
 
@@ -375,6 +416,9 @@ Process_Outcome run_process(const Process_Options& options, Process_Output_Sink&
     outcome.timed_out = true;
     ACE_ERROR((LM_ERROR, "%N:%l: '%s' did not end within %u second(s); ending it.\n",
                options.argv()[0].c_str(), options.time_limit()));
+  } else if (end == Wait_End::stopped) {
+    // The caller asked for it, and reports it as it sees fit.
+    outcome.stopped = true;
   } else {
     ACE_ERROR((LM_ERROR, "%N:%l: lost track of '%s' (%m); ending it.\n", options.argv()[0].c_str()));
   }

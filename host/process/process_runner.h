@@ -31,11 +31,13 @@ public:
 struct Process_Outcome {
   bool started = false;
   bool timed_out = false;
+  // Ended because the options' stop_when answered true.
+  bool stopped = false;
   // The waitpid status; -1 when the child was not started or not reaped.
   int wait_status = -1;
 
   // The exit status of a child that exited; -1 when it did not start, was
-  // ended by a signal or by the time limit.
+  // ended by a signal, by the time limit or by a stop.
   int exit_status() const;
   // "exit status N", "killed by signal N (name)", "not started", ...
   std::string describe() const;
@@ -43,7 +45,8 @@ struct Process_Outcome {
 
 // Starts the child and feeds `sink` until both output streams close, then
 // reaps it. With a time limit, the child's group gets SIGTERM when it
-// expires and SIGKILL `kill_grace_seconds` later. A child that cannot start
+// expires and SIGKILL `kill_grace_seconds` later; so it does once the
+// options' stop_when answers true. A child that cannot start
 // (empty or relative argv[0], an argument holding NUL, a failed spawn) is
 // logged here and reported as not started.
 Process_Outcome run_process(const Process_Options& options, Process_Output_Sink& sink,

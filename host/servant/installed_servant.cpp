@@ -7,8 +7,7 @@
 #include "host/conf/path_conf.h"
 #include "host/servant/servant.h"
 
-JSON_RPC_Object_var call_installed_servant(const char* name, const char* method, const json_spirit::Value& params,
-                                           ACE_Log_Msg_Callback_var log_msg_callback)
+JSON_RPC_Object_var make_servant_request(const char* method, const json_spirit::Value& params)
 {
   JSON_RPC_Request* request = new (std::nothrow) JSON_RPC_Request();
   if (request == nullptr) {
@@ -18,9 +17,15 @@ JSON_RPC_Object_var call_installed_servant(const char* name, const char* method,
   JSON_RPC_Object_var req(request);
   request->method = method;
   request->params = params;
+  return req;
+}
+
+JSON_RPC_Object_var call_installed_servant(const char* name, const JSON_RPC_Object_var& request,
+                                           ACE_Log_Msg_Callback_var log_msg_callback)
+{
   std::string const conf = installed_servant_conf(name);
   Servant servant("starter", conf.c_str(), nullptr, nullptr, name, std::move(log_msg_callback), 1);
-  return servant.call(req);
+  return servant.call(request);
 }
 
 std::string installed_servant_conf(const char* name)

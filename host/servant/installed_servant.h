@@ -12,12 +12,16 @@
 #include "host/jsonrpc/json_rpc_object.h"
 #include "host/servant/log_msg_callback.h"
 
-// Sends `method` with `params` to the servant `name` and waits for its
-// reply: a response or an error response, or null when none came (logged by
-// the call). The servant's log lines go to `log_msg_callback` (to this
-// process's log when it is empty). Null too, with errno ENOMEM, when the
-// request cannot be made.
-JSON_RPC_Object_var call_installed_servant(const char* name, const char* method, const json_spirit::Value& params,
+// A request of `method` with a copy of `params`; null, with errno ENOMEM
+// and nothing logged, when it cannot be allocated. Made apart from the call
+// so that a caller can tell no memory from no reply.
+JSON_RPC_Object_var make_servant_request(const char* method, const json_spirit::Value& params);
+
+// Sends `request` (from make_servant_request) to the servant `name` and
+// waits for its reply: a response or an error response, or null when none
+// came (logged by the call). The servant's log lines go to
+// `log_msg_callback` (to this process's log when it is empty).
+JSON_RPC_Object_var call_installed_servant(const char* name, const JSON_RPC_Object_var& request,
                                            ACE_Log_Msg_Callback_var log_msg_callback);
 
 // The configuration path of the servant `name`, with the product root

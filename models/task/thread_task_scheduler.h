@@ -31,8 +31,8 @@
 //   tasks of a single owner start one per pass.
 // - The run ends when the stop predicate holds or when nothing waits and
 //   nothing runs; the scheduler thread then joins the workers and logs
-//   "Enqueued: %u, succeeded: %u, failed: %u, pending: %u.\n". After that
-//   enqueue_task is refused.
+//   "Enqueued: %u, succeeded: %u, failed: %u, pending: %u.\n". From the
+//   moment the run ends (before that line) enqueue_task is refused.
 
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_errno.h>

@@ -12,8 +12,10 @@ bool execute_hadoop_servant(const char* method, const json_spirit::Object& param
                             ACE_Log_Msg_Callback_var log_msg_callback)
 {
   LUMO_CHECK_NOT_NULL_OR_EMPTY_CSTR(method, false);
-  JSON_RPC_Object_var reply =
-    call_installed_servant("hadoop", method, json_spirit::Value(params), std::move(log_msg_callback));
+  JSON_RPC_Object_var request = make_servant_request(method, json_spirit::Value(params));
+  if (request.get() == nullptr)
+    return false;  // errno ENOMEM; nothing was sent
+  JSON_RPC_Object_var reply = call_installed_servant("hadoop", request, std::move(log_msg_callback));
   JSON_RPC_Object* res = reply.get();
   LUMO_CHECK_NOT_NULL(res, false);
   std::string message;

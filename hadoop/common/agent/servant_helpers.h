@@ -12,8 +12,9 @@
 // Sends `method` with a copy of `params` and waits for the reply. A
 // response: `result` becomes its result, true. An error response: `result`
 // becomes its data (the alerts the servant attached), logged, false. No
-// reply, or one of another kind: false. The servant's log lines go to
-// `log_msg_callback` (to this process's log when it is empty).
+// reply, or one of another kind: false. No memory for the request: false
+// with errno ENOMEM, nothing sent and nothing logged. The servant's log
+// lines go to `log_msg_callback` (to this process's log when it is empty).
 bool execute_hadoop_servant(const char* method, const json_spirit::Object& params, json_spirit::Value& result,
                             ACE_Log_Msg_Callback_var log_msg_callback);
 

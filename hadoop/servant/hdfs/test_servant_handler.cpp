@@ -119,8 +119,12 @@ bool Test_Servant_Handler::test_hive()
   // earlier one's values.
   hive::List_Param param;
   for (const json_spirit::Value& service : servant_param_.hives) {
-    if (service.type() != json_spirit::obj_type)
-      continue;
+    // Skipping it would pass a service nobody tested.
+    if (service.type() != json_spirit::obj_type) {
+      ACE_ERROR((LM_ERROR, ACE_TEXT("A Hive service of the test is not a JSON object.\n")));
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load Hive_Info.\n")));
+      return false;
+    }
     if (!param.info.load(service)) {
       ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to load Hive_Info.\n")));
       return false;
@@ -135,9 +139,10 @@ bool Test_Servant_Handler::test_hive()
 
 bool Test_Servant_Handler::list_hive(const hive::List_Param& param)
 {
-  std::unique_ptr<hive::Hive_Client> client =
+  std::unique_ptr<hive::Hive_Client> owned =
       hive::Hive_Client_Factory::create(param.client_type, param.info, KRB5_GSS_Initiator::KRB5_Options());
-  LUMO_CHECK_NOT_NULL(client.get(), false);
+  hive::Hive_Client* const client = owned.get();
+  LUMO_CHECK_NOT_NULL(client, false);
   std::vector<std::string> names;
   if (!client->show_databases(names)) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to show databases.\n")));

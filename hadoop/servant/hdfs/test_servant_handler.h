@@ -5,7 +5,8 @@
 // request's "method" names the test: "test_hdfs" (list "path" over
 // WebHDFS; an empty directory fails), "test_hdfs_rpc" (list "path" over
 // libhdfs; an empty directory passes) or "test_hive" (list the databases
-// of every Hive service in "hives"). A pass is answered {"code": 0}; a
+// of every Hive service in "hives"; a service that is not a JSON object
+// fails the test). A pass is answered {"code": 0}; a
 // failure, or a method that names no test, with a JSON-RPC error.
 
 #include "hadoop/common/test_servant_param.h"

@@ -9,7 +9,9 @@
 // job, and all jobs start together. Every event, alert, progress change and
 // job log line is printed on standard output as one JSON object per line
 // (secrets masked); "definition" names the definition id. SIGINT or SIGTERM
-// asks every job to stop.
+// asks every job to stop; a definition's script that runs then is ended
+// with what it started (SIGTERM, SIGKILL 5 s later), so the stop is not left
+// waiting on it.
 //
 // Exit status: 0 every job succeeded (or was skipped); otherwise the first
 // definition's (in command-line order) that did not: 1 failure, 3 canceled,

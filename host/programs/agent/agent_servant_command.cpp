@@ -35,7 +35,10 @@ int agent_servant_command(int argc, char* argv[])
   if (params.type() != json_spirit::obj_type)
     ACE_ERROR_RETURN((LM_ERROR, "Params file '%s' does not hold a JSON object.\n", argv[2]), 2);
   ACE_Log_Msg_Callback_var callback = std::make_shared<Servant_Log_Callback>();
-  JSON_RPC_Object_var reply = call_installed_servant("hadoop", argv[1], params, callback);
+  JSON_RPC_Object_var request = make_servant_request(argv[1], params);
+  if (request.get() == nullptr)
+    ACE_ERROR_RETURN((LM_ERROR, "No memory for the request '%s'.\n", argv[1]), 1);
+  JSON_RPC_Object_var reply = call_installed_servant("hadoop", request, callback);
   json_spirit::Value value;
   std::string message;
   switch (take_servant_reply(reply.get(), value, message)) {

@@ -19,6 +19,10 @@
 // lock, the pool's queue lock. The hand-over to the pool happens with mutex_
 // held, so the pool's queue is sized to hold the dispatch limit without
 // blocking. Worker threads take mutex_ only in complete_callback.
+//
+// The end of the run is decided with mutex_ held and latched in stopped_
+// at once, so enqueue_task refuses every task from that decision on: none
+// is accepted that no pass would ever look at.
 
 #include <ace/Condition_Thread_Mutex.h>
 #include <ace/Guard_T.h>
@@ -200,8 +204,12 @@ private:
     for (;;) {
       if (stopped())
         break;
-      if (strategy_.task_enqueued_count() <= 0 && strategy_.task_dequeued_count() <= 0)
+      if (strategy_.task_enqueued_count() <= 0 && strategy_.task_dequeued_count() <= 0) {
+        // Latched under the lock that accepts tasks: one accepted after
+        // this decision would wait for a loop that no longer runs.
+        stopped_ = true;
         break;
+      }
       if (strategy_.task_enqueued_count() > 0)
         dispatch_pass();
       if (!await_next_pass())

@@ -79,21 +79,30 @@ TEST(Commit_Builders, FieldsAndPieceNames)
   check_builder<HBase_Backup_Set>([](const Object& m, HBase_Backup_Set& s) { return build_hbase_catalog(m, s); });
 }
 
-// A seq or channel count that the record cannot hold would name pieces the
-// writer never produced: the build fails instead of cutting the number.
+// A seq or channel count that the record cannot hold, or more channels than
+// the writer makes, would name pieces the writer never produced: the build
+// fails instead of cutting the number or listing them.
 TEST(Commit_Builders, NumbersThatDoNotFitFailTheBuild)
 {
-  const Object bad[] = {{{"seq", 4294967296ll}},
-                        {{"seq", -1}},
-                        {{"channels", 4294967297ll}},
-                        {{"channels", "3"}},
-                        {{"seq", 1.5}}};
-  for (const Object& extra : bad) {
+  struct Case {
+    Object extra;
+    const char* logged;
+  };
+  const char* const not_32_bits = "does not fit 32 bits";
+  const char* const too_many = "is more than a set may have (256)";
+  const Case bad[] = {{{{"seq", 4294967296ll}}, not_32_bits},
+                      {{{"seq", -1}}, not_32_bits},
+                      {{{"channels", 4294967297ll}}, not_32_bits},
+                      {{{"channels", "3"}}, not_32_bits},
+                      {{{"seq", 1.5}}, not_32_bits},
+                      {{{"channels", 257}}, too_many},
+                      {{{"channels", 4294967295ll}}, too_many}};
+  for (const Case& c : bad) {
     test_support::Log_Capture log;
     HBase_Backup_Set set;
-    EXPECT_FALSE(build_hbase_catalog(metadata(extra), set));
+    EXPECT_FALSE(build_hbase_catalog(metadata(c.extra), set));
     EXPECT_TRUE(set.pieces.empty());
-    EXPECT_TRUE(log.contains(LM_ERROR, "does not fit 32 bits")) << log.text();
+    EXPECT_TRUE(log.contains(LM_ERROR, c.logged)) << log.text();
   }
 }
 

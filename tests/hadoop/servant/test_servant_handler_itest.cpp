@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hadoop/common/hive/base_param.h"
 #include "hadoop/servant/hdfs/test_servant_handler.h"
 #include "tests/hadoop/hdfs_client/fake_hdfs_fixture.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
@@ -77,6 +78,20 @@ TEST_F(Test_Servant_Peer, AHiveServiceThatCannotBeReadNeverPasses)
   handle("test_hive", "/", Array{Value(Object{{"host", "h"}})});
   EXPECT_EQ(channel_.error_message(), "Failed to test Hive.");
   EXPECT_TRUE(log_.contains("Failed to load Hive_Info."));
+  // A service that is not a record is no service tested.
+  for (const Value& service : {Value(7), Value(), Value("hive")}) {
+    handle("test_hive", "/", Array{service});
+    EXPECT_EQ(channel_.error_message(), "Failed to test Hive.");
+  }
+  EXPECT_TRUE(log_.contains(LM_ERROR, "A Hive service of the test is not a JSON object.\n"));
+}
+
+TEST_F(Test_Servant_Peer, AHiveClientThatCannotBeMadeIsAnInternalCheck)
+{
+  hive::List_Param param;
+  param.client_type = "odbc";
+  EXPECT_FALSE(handler_.list_hive(param));
+  EXPECT_TRUE(log_.contains(LM_EMERGENCY, ", client is NULL:\n")) << log_.text();
 }
 
 TEST_F(Test_Servant_Peer, BadRequests)

@@ -85,6 +85,40 @@ TEST_F(Connection_Test, TwoRequestsAtOnceAreAnsweredEachOnItsOwn)
   EXPECT_EQ(bad.out, FAILED) << bad.err;
 }
 
+// Hive services given in a form that names none must not let the Hive test
+// be skipped: "hives" that is not a list is refused, and a service that is
+// not a record fails the test.
+TEST_F(Connection_Test, HivesThatNameNoServiceNeverPass)
+{
+  Value const good = hive_test::direct_record("hive", "hive-pw").dump();
+  struct Case {
+    const char* name;
+    Value hives;
+    bool refused;
+  } const cases[] = {
+    {"a string", Value("hive"), true},
+    {"an object", Value(Object()), true},
+    {"a number in the list", Value(Array{Value(7)}), false},
+    {"null in the list", Value(Array{Value()}), false},
+    {"a good service and a number", Value(Array{good, Value(7)}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object record = cluster();
+    record["hives"] = c.hives;
+    Agent_Run run = test(record);
+    if (c.refused) {
+      ASSERT_EQ(run.out.type(), json_spirit::obj_type) << run.err;
+      EXPECT_EQ(run.out.get_obj().at("code"), Value(-32602)) << run.err;
+      EXPECT_TRUE(run.logged("\"hives\" is not a list")) << run.err;
+    } else {
+      EXPECT_EQ(run.out, FAILED) << run.err;
+      EXPECT_TRUE(run.logged("Failed to test hdfs or hive.")) << run.err;
+    }
+    EXPECT_FALSE(run.logged("Skip test hive.")) << run.err;
+  }
+}
+
 TEST_F(Connection_Test, AClusterThatCannotBeDescribedStartsNoServant)
 {
   Object record = cluster({"hive-pw"});

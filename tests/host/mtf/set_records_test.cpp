@@ -164,6 +164,20 @@ TEST(Set_Records, SetFileNamesAreSingleHarmlessComponents)
   EXPECT_EQ(MTF::last_channel_index(3), 3u);
 }
 
+TEST(Set_Records, SetFileNamesStopAtTheChannelLimit)
+{
+  std::vector<std::string> files{"stale"};
+  ASSERT_TRUE(MTF::set_file_names("r", 2, 256, files));
+  ASSERT_EQ(files.size(), 512u);
+  EXPECT_EQ(files.front(), "r.2.1.mtf");
+  EXPECT_EQ(files.back(), "r.2.256.cat");
+  for (std::uint32_t channels : {257u, 4294967295u}) {
+    files = {"stale"};
+    EXPECT_FALSE(MTF::set_file_names("r", 2, channels, files)) << channels;
+    EXPECT_TRUE(files.empty()) << channels;
+  }
+}
+
 TEST(Set_Records, MetadataSettersKeepTheDocument)
 {
   file_backup::File_Metadata m;

@@ -114,6 +114,20 @@ TEST(Process_Runner, TimeLimitEndsTheChildAndWhatItStarted)
   EXPECT_EQ(c.out, (std::vector<std::string>{"started"}));
 }
 
+// A stop request ends the group as the time limit does (a job stopped
+// while its script runs), and the outcome says why.
+TEST(Process_Runner, AStopRequestEndsTheChildAndWhatItStarted)
+{
+  Collector c;
+  Process_Options o = sh("sleep 30 & echo started; wait");
+  o.stop_when([&c] { return !c.out.empty(); });
+  EXPECT_EQ(c.call(1, o), -1);
+  EXPECT_TRUE(c.outcome().stopped);
+  EXPECT_FALSE(c.outcome().timed_out);
+  EXPECT_EQ(c.outcome().describe(), "ended on a stop request");
+  EXPECT_EQ(c.out, (std::vector<std::string>{"started"}));
+}
+
 // A child that writes without pause wakes the runner many times in the
 // last millisecond before the bound; each of those wakes must still count
 // as the time limit, not as a lost child.

@@ -374,3 +374,33 @@ TEST(ThreadTaskScheduler, WorkMayEnqueueMoreWork)
   EXPECT_EQ(started.size(), 2u);
   EXPECT_TRUE(log.contains(LM_DEBUG, summary(2, 2, 0, 0))) << log.text();
 }
+
+// Tasks offered while the run comes to its end are either refused or run:
+// none is accepted and then left waiting for a loop that has ended. The
+// offers come a little slower than one task runs, so the queue keeps
+// emptying and the run's end falls between two offers, at a different
+// point in each round.
+TEST(ThreadTaskScheduler, ATaskOfferedAsTheRunEndsIsRefusedOrRun)
+{
+  int rounds_with_a_lost_task = 0;
+  for (int round = 0; round < 200; ++round) {
+    Scheduler scheduler(1024);
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(scheduler.enqueue_task(item("first"), "job", 0, "first", nullptr));
+    ASSERT_TRUE(scheduler.activate(1, [&runs](const Params_Ptr&) {
+      ++runs;
+      return Task_Base::CODE_SUCCESS;
+    }));
+    int accepted = 1;
+    for (int offer = 0; offer < 2000; ++offer) {
+      std::this_thread::sleep_for(std::chrono::microseconds(20 + round % 7 * 10));
+      if (!scheduler.enqueue_task(item("late"), "job", 0, "late", nullptr))
+        break;
+      ++accepted;
+    }
+    ASSERT_TRUE(scheduler.wait());
+    if (runs.load() != accepted)
+      ++rounds_with_a_lost_task;
+  }
+  EXPECT_EQ(rounds_with_a_lost_task, 0);
+}

@@ -2,6 +2,10 @@
 // for each kind of reply.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <new>
+
 #include "hadoop/common/agent/servant_helpers.h"
 #include "host/jsonrpc/json_rpc_alert.h"
 #include "tests/support/log_capture.h"
@@ -10,6 +14,29 @@
 
 using json_spirit::Object;
 using json_spirit::Value;
+
+namespace {
+
+// Set by a test: the next allocation of this thread with nothrow new fails.
+thread_local bool fail_next_nothrow_new = false;
+
+}  // namespace
+
+// This suite's nothrow new: the runtime's own, unless a test asked for the
+// next one to fail.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  if (fail_next_nothrow_new) {
+    fail_next_nothrow_new = false;
+    return nullptr;
+  }
+  try {
+    return ::operator new(size);
+  }
+  catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -63,4 +90,21 @@ TEST_F(Execute_Hadoop_Servant, NoReplyAndNoMethodAreInternalChecks)
   EXPECT_FALSE(execute_hadoop_servant("", Object(), result, nullptr));
   EXPECT_FALSE(execute_hadoop_servant(nullptr, Object(), result, nullptr));
   EXPECT_EQ(log_.count("method is NULL or \"\""), 2u);
+}
+
+// No memory for the request is no internal fault: nothing is sent, nothing
+// is logged, and errno tells why.
+TEST_F(Execute_Hadoop_Servant, NoMemoryForTheRequestSendsNothingAndLogsNothing)
+{
+  Value result("previous");
+  Object params{{"marker", root_.root()}, {"max_ms", 0}};
+  errno = 0;
+  fail_next_nothrow_new = true;
+  bool const ok = execute_hadoop_servant("test.wait", params, result, nullptr);
+  int const error = errno;
+  ASSERT_FALSE(fail_next_nothrow_new) << "the request is not allocated with nothrow new";
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, ENOMEM);
+  EXPECT_EQ(result, Value("previous"));
+  EXPECT_EQ(log_.text(), "");
 }

@@ -5,6 +5,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "host/json/json_text.h"
 #include "tests/host/programs/agent/agent_runner.h"
@@ -47,7 +51,7 @@ std::string last_log_before_outcome(const Agent_Job_Run& run, const std::string&
       continue;
     if (e.at("event").get_str() == "log")
       last = e.at("text").get_str();
-    if (e.at("event").get_str() == "failure")
+    if (e.at("event").get_str() == "failure" || e.at("event").get_str() == "canceled")
       break;
   }
   return last;
@@ -131,5 +135,64 @@ TEST_F(Agent_Job, SigtermCancelsTheRunningJob)
   def.get_obj()["scripts"] = parse(R"({"pre_action": "sleep 1"})");
   Agent_Job_Run run = run_agent_job(dir_.path(), {def}, [](pid_t agent) { ::kill(agent, SIGTERM); });
   EXPECT_EQ(run.exit, 3) << run.err;
-  EXPECT_EQ(run.names("b-3"), (std::vector<std::string>{"start", "canceled", "complete"}));
+  // The log event tells that the stop ended the pre-action.
+  EXPECT_EQ(run.names("b-3"), (std::vector<std::string>{"start", "log", "canceled", "complete"}));
+  EXPECT_EQ(last_log_before_outcome(run, "b-3"), "A script of the job definition failed: ended on a stop request.");
+}
+
+// A stop while a script of the definition runs ends the script with what it
+// started (its process group), at once or, for a script that ignores
+// SIGTERM, after the grace period; the job ends canceled.
+TEST_F(Agent_Job, SigtermEndsARunningScriptAndWhatItStarted)
+{
+  struct Case {
+    const char* name;
+    const char* scripts;  // PIDS is replaced by the file the script's child's pid goes to
+  } const cases[] = {
+    {"pre-action", R"({"pre_action": "sleep 600 & echo $! > PIDS; wait"})"},
+    {"post-action", R"({"post_action": "sleep 600 & echo $! > PIDS; wait", "run_post_action_always": true})"},
+    {"pre-action ignoring SIGTERM", R"({"pre_action": "trap '' TERM; sleep 600 & echo $! > PIDS; wait"})"},
+  };
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const pid_file = dir_.path() + "/script." + std::to_string(++serial) + ".pid";
+    std::string scripts = c.scripts;
+    scripts.replace(scripts.find("PIDS"), 4, pid_file);
+    std::string const id = "b-s" + std::to_string(serial);
+    json_spirit::Value def = backup_definition(id);
+    def.get_obj()["scripts"] = parse(scripts);
+
+    pid_t child = 0;
+    auto stop_once_the_script_runs = [&pid_file, &child](pid_t agent) {
+      for (int i = 0; i < 3000 && child <= 0; ++i) {
+        std::ifstream(pid_file) >> child;
+        if (child <= 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ::kill(agent, SIGTERM);
+    };
+    Agent_Job_Run run = run_agent_job(dir_.path(), {def}, stop_once_the_script_runs);
+    ASSERT_GT(child, 0) << run.err;
+    EXPECT_EQ(run.exit, 3) << run.err;
+    auto const names = run.names(id);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names.front(), "start");
+    EXPECT_EQ(names[names.size() - 2], "canceled");
+    EXPECT_EQ(names.back(), "complete");
+    EXPECT_EQ(last_log_before_outcome(run, id), "A script of the job definition failed: ended on a stop request.");
+    // The script's child went with it (it may linger as a zombie until
+    // whoever adopted it reaps it).
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+      std::string pid, comm, state;
+      gone = !(stat >> pid >> comm >> state) || state == "Z";
+      if (!gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "pid " << child;
+    if (!gone)
+      ::kill(child, SIGKILL);
+  }
 }
