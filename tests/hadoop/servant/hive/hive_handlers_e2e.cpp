@@ -189,7 +189,7 @@ TEST_F(Hive_Agent, ACanceledReplicationDumpIsAnErrorNotAPartialSuccess)
 TEST_F(Hive_Agent, ConnectionTestListsEveryHiveService)
 {
   Object params{{"method", "test_hive"}, {"path", "/data"}, {"cluster", fs_.record()},
-                {"hives", Array{1, hive_test::direct_record().dump()}}, {"env", Object{{"component", "agent"}}}};
+                {"hives", Array{hive_test::direct_record().dump()}}, {"env", Object{{"component", "agent"}}}};
   Agent_Run run = agent("hadoop.servant.test", params);
   EXPECT_EQ(run.out, Value(Object{{"code", 0}})) << run.err;
   hive_.set_faults(Array{Object{{"fault", "hs2"}}});
