@@ -3,12 +3,9 @@
 # backup-set writer and reader, the JSON-RPC handler bases, the job templates
 # (job threads, progress threads) and the servant calls (parallel calls through the
 # starter program), the HBase servant handlers (parallel export and WAL
-# replay), the Hive jobs (parallel servant calls from the job side, in
-# process and through the agent), of the HBase job suites the main road (a
-# full and incremental backups of several tables, then their restore; in
-# process and through the agent: each of their cases takes minutes under
-# ThreadSanitizer, and the others repeat these paths with faults), and of
-# the Kerberos suite the cases where threads set up clusters side by side.
+# replay), the Hive and HBase jobs (parallel servant calls from the job
+# side, in process and through the agent), and of the Kerberos suite the
+# cases where threads set up clusters side by side.
 # Configures the tsan preset, builds only those test targets and runs their
 # tests. Nothing to do before the main builds.
 set -euo pipefail
@@ -21,8 +18,7 @@ TARGETS=(models_task_unit host_mtf_unit host_jsonrpc_unit host_servant_e2e hadoo
 TESTS=('models_task_unit\.' 'host_mtf_unit\.' 'host_jsonrpc_unit\.' 'host_servant_e2e\.' 'job_unit\.' 'job_e2e\.'
        'hadoop_common_integration\.Kerberos\.(ConcurrentClusters|EachClientKeeps)'
        'hadoop_servant_hbase_integration\.' 'hadoop_job_hive_integration\.' 'hadoop_job_hive_e2e\.'
-       'hadoop_job_hbase_integration\.HBase_Jobs\.AFullAndTwoIncrementalsRestoreExactly'
-       'hadoop_job_hbase_e2e\.HBase_Job\.AFullAndTwoIncrementalJobsRestoreTheLastState')
+       'hadoop_job_hbase_integration\.' 'hadoop_job_hbase_e2e\.')
 
 case "${1:-}" in
   prepare)
