@@ -2,8 +2,11 @@
 # Restore of one file of zeros backed up with each compression, through the
 # "hadoop" servant: where a codec's decoding, not the disk, sets the time.
 #
-#   bench/hdfs_codec_bench.sh [--build-dir DIR] [--work-dir DIR]
+#   bench/hdfs_codec_bench.sh [--build-dir DIR] [--no-build] [--work-dir DIR]
 #       [--size-mib N] [--codecs lzop,zstd] [--repeat N]
+#
+# It builds what it runs in the build tree (default build/default) unless
+# --no-build.
 #
 # One file of N MiB (default 3072) of zero bytes in the fake cluster; per
 # codec one backup (1 channel, no snapshot), then N timed restores (default
@@ -14,26 +17,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=build/default work_parent=${TMPDIR:-/tmp} size_mib=3072 codecs=lzop,zstd repeat=3
+build_dir=build/default build=1 work_parent=${TMPDIR:-/tmp} size_mib=3072 codecs=lzop,zstd repeat=3
 while [ $# -gt 0 ]; do
   case $1 in
     --build-dir) build_dir=${2:?}; shift ;;
+    --no-build) build=0 ;;
     --work-dir) work_parent=${2:?}; shift ;;
     --size-mib) size_mib=${2:?}; shift ;;
     --codecs) codecs=${2:?}; shift ;;
     --repeat) repeat=${2:?}; shift ;;
-    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
 [[ $size_mib =~ ^[1-9][0-9]*$ && $repeat =~ ^[1-9][0-9]*$ ]] || { echo "--size-mib and --repeat take whole numbers" >&2; exit 2; }
 
+# shellcheck source=scripts/lib/hadoop_peers.sh
+source scripts/lib/hadoop_peers.sh
+[ "$build" = 0 ] || hp_build "$build_dir"
 HP_BUILD=$(cd "$build_dir" && pwd)
 HP_POLL_SECONDS=0.1
 HP_QUIET_PROGRESS=1
-# shellcheck source=scripts/lib/hadoop_peers.sh
-source scripts/lib/hadoop_peers.sh
 [ -x /usr/bin/time ] || hp_die "/usr/bin/time is missing (scripts/install-deps.sh installs it)"
 
 # The file, its restored copy and a tenth for file system overhead.

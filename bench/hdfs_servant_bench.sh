@@ -4,8 +4,11 @@
 # same disk, measured in the same run.
 #
 #   bench/hdfs_servant_bench.sh [backup|restore|all] [--build-dir DIR]
-#       [--trees large,small] [--channels 1,4] [--work-dir DIR] [--scale F]
-#       [--repeat N]
+#       [--no-build] [--trees large,small] [--channels 1,4] [--work-dir DIR]
+#       [--scale F] [--repeat N]
+#
+# It builds what it runs (the programs, the module, the peers and the floor)
+# in the build tree (default build/default) unless --no-build.
 #
 # Trees, written into the fake cluster (its tree/ directory is what tar reads):
 #   large  4 files of 512 MiB
@@ -42,28 +45,30 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mode=all build_dir=build/default trees=large,small channel_list=1,4 work_parent=${TMPDIR:-/tmp} scale=1 repeat=3
+mode=all build_dir=build/default build=1 trees=large,small channel_list=1,4 work_parent=${TMPDIR:-/tmp} scale=1 repeat=3
 while [ $# -gt 0 ]; do
   case $1 in
     backup | restore | all) mode=$1 ;;
     --build-dir) build_dir=${2:?}; shift ;;
+    --no-build) build=0 ;;
     --trees) trees=${2:?}; shift ;;
     --channels) channel_list=${2:?}; shift ;;
     --work-dir) work_parent=${2:?}; shift ;;
     --scale) scale=${2:?}; shift ;;
     --repeat) repeat=${2:?}; shift ;;
-    -h | --help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
 [[ $scale =~ ^[0-9]*\.?[0-9]+$ && $repeat =~ ^[1-9][0-9]*$ ]] || { echo "--scale and --repeat take numbers" >&2; exit 2; }
 
+# shellcheck source=scripts/lib/hadoop_peers.sh
+source scripts/lib/hadoop_peers.sh
+[ "$build" = 0 ] || hp_build "$build_dir" hdfs_floor
 HP_BUILD=$(cd "$build_dir" && pwd)
 HP_POLL_SECONDS=0.1
 HP_QUIET_PROGRESS=1
-# shellcheck source=scripts/lib/hadoop_peers.sh
-source scripts/lib/hadoop_peers.sh
 [ -x /usr/bin/time ] || hp_die "/usr/bin/time is missing (scripts/install-deps.sh installs it)"
 [ -x "$HP_BUILD/bench/hdfs_floor" ] || hp_die "$HP_BUILD/bench/hdfs_floor is missing: build the hdfs_floor target"
 

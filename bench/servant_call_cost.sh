@@ -4,8 +4,11 @@
 # following agent into the starter it spawns) and system calls per process
 # (strace), plus the wall time of the call as a secondary figure.
 #
-#   bench/servant_call_cost.sh [--build-dir DIR] [--work-dir DIR]
+#   bench/servant_call_cost.sh [--build-dir DIR] [--no-build] [--work-dir DIR]
 #       [--call noop|restore] [--files N] [--keep DIR]
+#
+# It builds what it runs in the build tree (default build/default) unless
+# --no-build.
 #
 # Calls:
 #   noop     the connection test that lists an empty directory through
@@ -17,15 +20,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=build/default work_parent=${TMPDIR:-/tmp} call=noop files=10 keep=""
+build_dir=build/default build=1 work_parent=${TMPDIR:-/tmp} call=noop files=10 keep=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build-dir) build_dir=${2:?}; shift ;;
+    --no-build) build=0 ;;
     --work-dir) work_parent=${2:?}; shift ;;
     --call) call=${2:?}; shift ;;
     --files) files=${2:?}; shift ;;
     --keep) keep=${2:?}; shift ;;
-    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -36,10 +40,11 @@ for tool in valgrind strace; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
-HP_BUILD=$(cd "$build_dir" && pwd)
-HP_QUIET_PROGRESS=1
 # shellcheck source=scripts/lib/hadoop_peers.sh
 source scripts/lib/hadoop_peers.sh
+[ "$build" = 0 ] || hp_build "$build_dir"
+HP_BUILD=$(cd "$build_dir" && pwd)
+HP_QUIET_PROGRESS=1
 hp_setup "$work_parent"
 out=${keep:-$HP_WORK/cost}
 mkdir -p "$out"

@@ -5,6 +5,44 @@ pkg_check_modules(ACE REQUIRED IMPORTED_TARGET ACE)
 pkg_check_modules(ACEXML REQUIRED IMPORTED_TARGET ACEXML_Parser)
 pkg_check_modules(YAJL REQUIRED IMPORTED_TARGET yajl)
 pkg_check_modules(KRB5 REQUIRED IMPORTED_TARGET mit-krb5 mit-krb5-gssapi)
+
+# MIT krb5's pkg-config files give their include directory as "-isystem DIR".
+# FindPkgConfig (CMake 3.25) turns that into an include directory only on the
+# configure that runs pkg-config; a later configure rebuilds the imported
+# target from the cache, where it is still a compile option. Every command
+# would then change and a second configure would rebuild the whole tree.
+# Moving such pairs into the include directories here makes every configure
+# give the same commands.
+function(hadoop_pkg_isystem_as_include_dirs target)
+  get_target_property(options ${target} INTERFACE_COMPILE_OPTIONS)
+  get_target_property(dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT options)
+    return()
+  endif()
+  if(NOT dirs)
+    set(dirs "")
+  endif()
+  set(kept "")
+  set(next_is_dir FALSE)
+  foreach(option IN LISTS options)
+    if(next_is_dir)
+      list(APPEND dirs "${option}")
+      set(next_is_dir FALSE)
+    elseif(option STREQUAL "-isystem")
+      set(next_is_dir TRUE)
+    elseif(option MATCHES "^-isystem(.+)$")
+      list(APPEND dirs "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND kept "${option}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  set_target_properties(${target} PROPERTIES INTERFACE_COMPILE_OPTIONS "${kept}"
+                                             INTERFACE_INCLUDE_DIRECTORIES "${dirs}")
+endfunction()
+foreach(pkg IN ITEMS ACE ACEXML YAJL KRB5)
+  hadoop_pkg_isystem_as_include_dirs(PkgConfig::${pkg})
+endforeach()
 find_package(Boost 1.79 REQUIRED COMPONENTS regex)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)

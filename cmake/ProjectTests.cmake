@@ -17,7 +17,7 @@ set(TEST_ENVIRONMENT
   "HADOOP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "HADOOP_BINARY_DIR=${CMAKE_BINARY_DIR}"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=1"
-  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
 )
@@ -34,6 +34,17 @@ target_compile_definitions(test_support PUBLIC
 # With fewer than these seven backslashes only the first variable survives
 # and the others are misread as property names (checked with ctest -V).
 string(REPLACE ";" [=[\\\\\\\;]=] TEST_ENVIRONMENT_ARG "${TEST_ENVIRONMENT}")
+
+# cmake/tsan.supp excuses a race inside ACE's thread manager by a frame that
+# any destroy of an ACE mutex holds, our own included. Only the suites whose
+# own process runs the job engine's detached threads meet that race, so only
+# they get the file; every other suite (and the servants and agents it
+# starts, which inherit TSAN_OPTIONS) runs with no suppression.
+set(HADOOP_TSAN_ACE_THREAD_SUITES job_unit job_e2e)
+set(tsan_excused_environment "${TEST_ENVIRONMENT}")
+list(TRANSFORM tsan_excused_environment REPLACE "^TSAN_OPTIONS="
+     "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:")
+string(REPLACE ";" [=[\\\\\\\;]=] TEST_ENVIRONMENT_TSAN_EXCUSED_ARG "${tsan_excused_environment}")
 
 # Test files whose file-local helpers take a name a neighbour of their
 # suite's batch uses too; each compiles on its own.
@@ -59,13 +70,17 @@ function(hadoop_add_test_suite name label sources)
   # is what -Wsubobject-linkage would report.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  set(environment "${TEST_ENVIRONMENT_ARG}")
+  if(name IN_LIST HADOOP_TSAN_ACE_THREAD_SUITES)
+    set(environment "${TEST_ENVIRONMENT_TSAN_EXCUSED_ARG}")
+  endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${label}"
-      ENVIRONMENT "${TEST_ENVIRONMENT_ARG}"
+      ENVIRONMENT "${environment}"
       FIXTURES_REQUIRED root_guard
       TIMEOUT 600)
 endfunction()

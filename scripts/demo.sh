@@ -14,26 +14,34 @@
 # real ZooKeeper server on a free loopback port). Exit status 0 when all
 # three match their source.
 #
-#   scripts/demo.sh [--no-install] [--no-build] [--build-dir DIR]
+#   scripts/demo.sh [--no-install] [--no-build] [--build-dir DIR] [--keep DIR]
 #                   [--big-kib N] [--channels N] [--compression none|lzop|zstd]
 #
 # --no-install   skip scripts/install-deps.sh (for reruns)
 # --no-build     use the build as it is (the default preset's unless --build-dir)
-# --build-dir    a build tree made from this source (build/asan works too)
+# --build-dir    a build tree made from this source (build/asan works too);
+#                the demo builds only the programs, the module and the peers
+#                it runs (a tree other than build/default must be configured)
+# --keep DIR     work in DIR (new or empty) and leave it: job definitions,
+#                host settings, servant and agent configurations, the peers'
+#                addresses, sample params and DIR/HOW-TO-RUN.txt, which says
+#                how to run `agent job`, `agent servant` and `agent request`
+#                by hand; from a terminal, the peers stay up until Enter
 # --big-kib      size of the largest sample file (default 3072 KiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-install=1 build=1 build_dir=build/default big_kib=3072 channels=3 compression=zstd
+install=1 build=1 build_dir=build/default keep="" big_kib=3072 channels=3 compression=zstd
 while [ $# -gt 0 ]; do
   case $1 in
     --no-install) install=0 ;;
     --no-build) build=0 ;;
     --build-dir) build_dir=${2:?--build-dir needs a directory}; shift ;;
+    --keep) keep=${2:?--keep needs a directory}; shift ;;
     --big-kib) big_kib=${2:?}; shift ;;
     --channels) channels=${2:?}; shift ;;
     --compression) compression=${2:?}; shift ;;
-    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -44,16 +52,79 @@ if [ "$install" = 1 ]; then
   echo "==> installing the Debian packages (scripts/install-deps.sh)"
   bash scripts/install-deps.sh
 fi
+# shellcheck source=scripts/lib/hadoop_peers.sh
+source scripts/lib/hadoop_peers.sh
 if [ "$build" = 1 ]; then
-  echo "==> building the default preset"
-  cmake --preset default >/dev/null
-  cmake --build --preset default -j "$(nproc)"
-  build_dir=build/default
+  echo "==> building what the demo runs in $build_dir"
+  hp_build "$build_dir"
 fi
 
 HP_BUILD=$(cd "$build_dir" && pwd)
-# shellcheck source=scripts/lib/hadoop_peers.sh
-source scripts/lib/hadoop_peers.sh
+HP_KEEP_DIR=$keep
+
+# What a kept directory adds for runs by hand: the environment the agent ran
+# with, sample params of a servant call and of a management request, and how
+# to use them.
+keep_by_hand() {
+  "$HP_PY" scripts/lib/servant_params.py samples "$HP_PEERS_JSON" "$HP_BACKUPD_JSON" "$HP_WORK" "$HP_HOST_UUID" /data
+  {
+    echo "# The environment the demo's agent ran with: source it before a run by hand."
+    printf 'export %s=%q\n' VANTREL3_ROOT "$VANTREL3_ROOT" COMPONENT "$COMPONENT" HIVE_HOME "$HIVE_HOME" \
+      HBASE_HOME "$HBASE_HOME" JAVA_HOME "$JAVA_HOME" HADOOP_HOME "$HADOOP_HOME"
+    printf 'AGENT=%q\nACTIVITY_TOOL=%q\n' "$HP_BUILD/agent" "$HP_BUILD/testing/activity/activity_tool"
+  } >"$HP_WORK/env.sh"
+  cat >"$HP_WORK/HOW-TO-RUN.txt" <<EOF
+What the demo made, kept for runs by hand
+
+  env.sh                    the environment the agent ran with (product root
+                            root/, the Hive and HBase homes) and the paths of
+                            agent and activity_tool
+  host-settings.json        host settings for "agent -s": the backup-server
+                            peer's address and access key (a private file)
+  backup-job.json restore-job.json hive-backup.json hive-restore.json
+  hbase-full.json hbase-incremental.json hbase-restore.json
+                            the job definitions the demo ran
+  root/etc/opt/kelvora/vantrel3/agent/servant/hadoop/svc.conf
+                            the "hadoop" servant's configuration
+  root/etc/opt/kelvora/vantrel3/agent/websvcs/hadoop.conf
+                            the agent's configuration (management methods)
+  root/etc/opt/kelvora/vantrel3/agent/libhdfs.conf
+                            the libhdfs the servant loads (the fake one)
+  peers/peers.json          the fake cluster: its NameNodes' RPC and HTTP
+                            ports and its directory
+  backupd/port              the backup-server peer's port (its catalog,
+                            records and pool: backupd/work, pool/)
+  fs-ls.json list.json      params of a servant call and of a management
+                            request
+
+The peers live only as long as the demo: run these while it waits for Enter
+(it waits when started from a terminal). To have them again, run the demo
+once more with a new directory:
+
+  scripts/demo.sh --no-install --no-build --keep NEW_DIR
+
+Then, in another shell:
+
+  cd $HP_WORK && . ./env.sh
+
+A job (a fresh activity record first; exit status 0 success, 1 failure):
+
+  "\$ACTIVITY_TOOL" create demo-backup
+  "\$AGENT" -s host-settings.json job backup-job.json
+
+restore-job.json names the set the demo's backup committed by its catalog
+id and restores it over /restored.
+
+One request to the "hadoop" servant (a listing of /data):
+
+  "\$AGENT" servant hadoop.fs fs-ls.json
+
+One management request as the operator's web service sends it (browse /data
+of the demo's cluster):
+
+  "\$AGENT" -s host-settings.json request hadoop.list list.json
+EOF
+}
 hp_setup
 
 # ZooKeeper (the Debian package's server) for the HBase step, started now
@@ -149,5 +220,12 @@ if [ "$status" = 0 ]; then
   echo "RESULT: the restored tree, Hive database and HBase table demo:events match the source"
 else
   echo "RESULT: the restored tree, Hive database or HBase table demo:events DIFFERS from the source"
+fi
+if [ -n "$keep" ]; then
+  keep_by_hand
+  if [ -t 0 ]; then
+    echo "==> the peers stay up for runs by hand ($HP_WORK/HOW-TO-RUN.txt); press Enter to stop them"
+    read -r _ || true
+  fi
 fi
 exit "$status"

@@ -34,6 +34,22 @@ summary() {
 }
 trap summary EXIT
 
+# A configure that changes nothing must leave the tree up to date: a flag
+# that moves between two configures changes every command, and the build
+# after each configure would redo the whole tree. Runs ninja for real (its
+# dry run always reports the glob check and a CMake rerun) and shows why it
+# would build, if it would.
+reconfigure_builds_nothing() {
+  local preset=$1 explain
+  cmake --preset "$preset" >/dev/null
+  explain=$(ninja -C "build/$preset" -d explain 2>&1) || { echo "$explain"; return 1; }
+  if ! grep -q '^ninja: no work to do' <<<"$explain"; then
+    echo "a second configure of $preset made the build redo work:"
+    grep -m 20 '^ninja explain:' <<<"$explain"
+    return 1
+  fi
+}
+
 step "install dependencies" bash scripts/install-deps.sh
 for extra in scripts/test.d/*.sh; do
   [ -e "$extra" ] || continue
@@ -42,6 +58,7 @@ done
 
 step "configure asan" cmake --preset asan
 step "build asan" cmake --build --preset asan -j "$jobs"
+step "configure asan again" reconfigure_builds_nothing asan
 step "test asan (all but bench)" ctest --preset asan -LE bench -j "$jobs"
 
 # Line tables only (see HADOOP_DEBUG_FLAGS in CMakeLists.txt): a crash's

@@ -3,9 +3,12 @@
 # names the storage pool, the servant's configuration, the request params,
 # and one "agent servant" call with its progress. Source it, set HP_BUILD to a build directory, call hp_setup.
 #
+#   hp_build DIR [TARGET...]         builds HP_RUN_TARGETS and TARGETs in DIR
+#                                    (build/default is configured first)
 #   hp_setup [PARENT]                work dir under PARENT (default $TMPDIR),
-#                                    root, pool, peers, backup server;
-#                                    cleanup on EXIT
+#                                    or HP_KEEP_DIR, which the cleanup
+#                                    leaves; root, pool, peers, backup
+#                                    server; cleanup on EXIT
 #   hp_fill_tree PROFILE HDFS_PATH [ARGS...]   testing/fakehdfs/tools/sample_tree.py
 #   hp_compare_trees SRC DST [snapshot]   testing/fakehdfs/tools/compare_trees.py
 #   hp_remove_tree NAME              a top-level entry of the fake cluster,
@@ -41,25 +44,52 @@ HP_RESOURCE=res-demo
 HP_URI_PREFIX=$HP_HOST_UUID/$HP_RESOURCE/set-demo
 HP_AGENT_PREFIX=()
 HP_CLEANUP_HOOKS=()
+# What a script that runs the agent needs built: the programs, the module,
+# libfakehdfs.so (loaded through libhdfs.conf, not linked) and the tools
+# the scripts start.
+HP_RUN_TARGETS=(agent starter hadoop fakehdfs fakehdfs_peers activity_tool)
 
 hp_die() { echo "error: $*" >&2; exit 1; }
+
+# Builds only what the caller runs, not every suite and benchmark. The
+# default preset's tree is configured first (a configure that changes
+# nothing rebuilds nothing); any other DIR must be a configured tree.
+hp_build() {
+  local dir=$1
+  shift
+  if [ "$dir" = build/default ]; then
+    cmake --preset default >/dev/null || hp_die "cannot configure the default preset"
+  fi
+  cmake --build "$dir" -j "$(nproc)" --target "${HP_RUN_TARGETS[@]}" "$@" || hp_die "the build in $dir failed"
+}
 
 hp_setup() {
   local parent=${1:-${TMPDIR:-/tmp}}
   [ -n "${HP_BUILD:-}" ] || hp_die "HP_BUILD is not set"
   local b
-  for b in agent starter libhadoop.so testing/activity/activity_tool testing/namenode_http/fakehdfs_peers; do
-    [ -e "$HP_BUILD/$b" ] || hp_die "$HP_BUILD/$b is missing: build first (cmake --build --preset default)"
+  for b in agent starter libhadoop.so testing/fakehdfs/libfakehdfs.so testing/activity/activity_tool \
+           testing/namenode_http/fakehdfs_peers; do
+    [ -e "$HP_BUILD/$b" ] || hp_die "$HP_BUILD/$b is missing: build first (cmake --build --preset default --target ${HP_RUN_TARGETS[*]})"
   done
-  HP_WORK=$(mktemp -d "$parent/hadoop-demo.XXXXXX") || hp_die "cannot make a work directory in $parent"
+  if [ -n "${HP_KEEP_DIR:-}" ]; then
+    # A directory the caller keeps: made private, never one with something in it.
+    mkdir -p -m 700 -- "$HP_KEEP_DIR" || hp_die "cannot make $HP_KEEP_DIR"
+    [ -z "$(ls -A -- "$HP_KEEP_DIR")" ] || hp_die "$HP_KEEP_DIR is not empty"
+    HP_WORK=$(cd "$HP_KEEP_DIR" && pwd)
+  else
+    HP_WORK=$(mktemp -d "$parent/hadoop-demo.XXXXXX") || hp_die "cannot make a work directory in $parent"
+  fi
   trap hp_cleanup EXIT
   trap 'exit 130' INT TERM
   HP_ROOT=$HP_WORK/root
   HP_POOL=$HP_WORK/pool
   export VANTREL3_ROOT=$HP_ROOT COMPONENT=agent
   local etc=$HP_ROOT/etc/opt/kelvora/vantrel3
-  mkdir -p "$etc/agent/servant/hadoop" "$HP_ROOT/var/opt/kelvora/vantrel3/agent" "$HP_POOL" "$HP_WORK/peers"
+  mkdir -p "$etc/agent/servant/hadoop" "$etc/agent/websvcs" "$HP_ROOT/var/opt/kelvora/vantrel3/agent" "$HP_POOL" \
+    "$HP_WORK/peers"
   cp "$HP_SOURCE/host/programs/starter/hadoop.svc.conf" "$etc/agent/servant/hadoop/svc.conf"
+  # The agent's own configuration, for `agent request`.
+  cp "$HP_SOURCE/host/programs/starter/hadoop.websvcs.conf" "$etc/agent/websvcs/hadoop.conf"
   hp_start_backupd
   "$HP_PY" "$HP_LIB_DIR/servant_params.py" register-pool "$HP_BACKUPD_JSON" "$HP_POOL_UUID" "$HP_POOL" ||
     hp_die "cannot register the pool with the backup-server peer"
@@ -136,7 +166,7 @@ hp_stop_peers() {
 }
 
 # On exit, whatever the path: the agent and its servant, the peers
-# and every file of the work directory go.
+# and every file of the work directory go (a kept directory stays).
 hp_cleanup() {
   local rc=$?
   set +e
@@ -152,7 +182,7 @@ hp_cleanup() {
   for hook in "${HP_CLEANUP_HOOKS[@]}"; do "$hook"; done
   hp_stop_peers
   hp_stop_backupd
-  [ -n "${HP_WORK:-}" ] && rm -rf -- "$HP_WORK"
+  [ -z "${HP_WORK:-}" ] || [ -n "${HP_KEEP_DIR:-}" ] || rm -rf -- "$HP_WORK"
   exit "$rc"
 }
 

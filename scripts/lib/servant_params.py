@@ -20,6 +20,10 @@
   servant_params.py test-rpc PEERS_JSON BACKUPD_JSON OUT PATH
                      (the connection test that lists PATH through libhdfs:
                      a servant call with the least work of its own)
+  servant_params.py samples PEERS_JSON BACKUPD_JSON DIR HOST PATH
+                     (DIR/fs-ls.json, params of "agent servant hadoop.fs"
+                     listing PATH; DIR/list.json, params of "agent request
+                     hadoop.list" browsing PATH of HOST's cluster)
 
 PEERS_JSON is the line fakehdfs_peers printed. The requests carry what the
 job side sends for an HDFS backup or restore; their "env" names the
@@ -167,6 +171,14 @@ def main():
         ns = argparse.Namespace(backupd=backupd)
         write(out, {"method": "test_hdfs_rpc", "cluster": cluster_info(load(peers)), "path": path,
                     "env": servant_env(ns)})
+        return 0
+    if len(sys.argv) == 7 and sys.argv[1] == "samples":
+        _, _, peers, backupd, out, host, path = sys.argv
+        ns = argparse.Namespace(backupd=backupd)
+        os.umask(0o077)  # the servant's "env" carries the access key
+        write(os.path.join(out, "fs-ls.json"), {"op": "ls", "path": path, "cluster": cluster_info(load(peers)),
+                                                "env": servant_env(ns)})
+        write(os.path.join(out, "list.json"), {"host_uuid": host, "path": path})
         return 0
     if len(sys.argv) > 2 and sys.argv[1] in ("backup-job", "restore-job"):
         ap = argparse.ArgumentParser()
