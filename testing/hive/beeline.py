@@ -333,7 +333,7 @@ class Runner:
             if hdfs is not None:
                 # Adds the partitions whose directories are there; keeps the others.
                 known = d.setdefault("partitions", {})
-                found = set(known.get(table, [])) | set(hdfs.partition_specs(d["location"] + "/" + table))
+                found = set(known.get(table, [])) | set(hdfs.partition_names(d["location"] + "/" + table))
                 if found:
                     known[table] = sorted(found)
             return None

@@ -6,7 +6,7 @@ dump was restored to, and databases have their directories there.
 A dump directory holds "_dumpmetadata" (dump kind, event range, a tab
 between fields), "<db>/_metadata" (the database as JSON: location, comment,
 owner, properties) and "<db>/<table>/_metadata" (each table as JSON, with
-its "partitions", the partition specs such as "dt=2024-01-01").
+its "partitions", the partition names such as "dt=2024-01-01").
 """
 
 import json
@@ -43,18 +43,18 @@ class Hive_HDFS:
         for table in database["tables"]:
             self.write("%s/%s/%s/_metadata" % (directory, name, table),
                        json.dumps({"version": "0.2", "table": {"dbName": name, "tableName": table},
-                                   "partitions": [partition_metadata(spec) for spec in partitions.get(table, [])]}))
+                                   "partitions": [partition_metadata(name) for name in partitions.get(table, [])]}))
 
-    def partition_specs(self, table_location):
-        """The partition specs ("k1=v1/k2=v2") of the directories below a
+    def partition_names(self, table_location):
+        """The partition names ("k1=v1/k2=v2") of the directories below a
         table's location that hold files, as MSCK REPAIR finds them."""
         top = self.store.live(parse_path(table_location)).data
-        specs = set()
+        names = set()
         for path, _, files in os.walk(top):
             relative = os.path.relpath(path, top)
             if files and relative != "." and all("=" in part for part in relative.split(os.sep)):
-                specs.add(relative.replace(os.sep, "/"))
-        return sorted(specs)
+                names.add(relative.replace(os.sep, "/"))
+        return sorted(names)
 
     def read_dump(self, directory):
         """What a dump directory holds of its one database, as dumped_database
@@ -76,15 +76,15 @@ class Hive_HDFS:
                 continue
             tables.append(table)
             with open(path) as f:
-                found = [p["spec"] for p in json.load(f).get("partitions", [])]
+                found = [p["name"] for p in json.load(f).get("partitions", [])]
             if found:
                 partitions[table] = found
         return dict(database_metadata(dumped), tables=tables, partitions=partitions)
 
 
-def partition_metadata(spec):
+def partition_metadata(name):
     """A partition as a table's "_metadata" lists it."""
-    return {"spec": spec, "values": [part.split("=", 1)[1] for part in spec.split("/")]}
+    return {"name": name, "values": [part.split("=", 1)[1] for part in name.split("/")]}
 
 
 def database_metadata(database):
