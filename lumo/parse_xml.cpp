@@ -70,6 +70,19 @@ bool target_ends_properly(const std::string& text, std::size_t target)
          text.compare(end, 2, "?>") == 0;
 }
 
+// The parser pairs the ']'s before a CDATA section's closing '>': after an
+// odd run of three or more ("a]]]>", valid XML whose text ends in ']') it
+// misses the end and reads on, appending, until the process has no memory
+// left. `end` is where the first "]]>" after `body` starts.
+bool cdata_end_readable(const std::string& text, std::size_t body, std::size_t end)
+{
+  std::size_t start = end;
+  while (start > body && text[start - 1] == ']')
+    --start;
+  std::size_t const run = end + 2 - start;
+  return run % 2 == 0;
+}
+
 // ACEXML's parser cannot be given every malformed document: cut inside a
 // comment, a processing instruction or a CDATA section, it keeps reading
 // past the end, appending what it reads until the process has no memory
@@ -119,6 +132,8 @@ const char* unsafe_for_parser(const std::string& text)
     std::size_t const end = text.find(closing, body);
     if (end == std::string::npos)
       return unclosed;
+    if (std::strcmp(closing, "]]>") == 0 && !cdata_end_readable(text, body, end))
+      return "a CDATA section ends in an odd run of ']'";
     // The parser reads "<?" inside an instruction's data as a new one.
     std::size_t const inner = text.find("<?", body);
     if (std::strcmp(closing, "?>") == 0 && inner != std::string::npos && inner < end)

@@ -254,6 +254,8 @@ TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
     {"<a><!-- a -- b --></a>", "a comment holds \"--\""},
     {"<a><?pi data ?", "the document ends inside a processing instruction"},
     {"<a><![CDATA[abc]]", "the document ends inside a CDATA section"},
+    {"<a><![CDATA[a]]]></a>", "a CDATA section ends in an odd run of ']'"},
+    {"<a><![CDATA[]]]]]></a>", "a CDATA section ends in an odd run of ']'"},
     {"<a><? pi ?></a>", "a processing instruction has no target"},
     {"<a><?\?></a>", "a processing instruction has no target"},
     {"<a><?\xfe x?></a>", "a processing instruction has no target"},
@@ -283,6 +285,9 @@ TEST(ParseXml, TextTheParserCannotTakeIsRefusedBeforeParsing)
   // Their marks inside other constructs are text, not markup.
   Recording_Handler handler;
   EXPECT_TRUE(parse_text("<a><!-- <? <![CDATA[ --><![CDATA[<!--<?]]></a>", handler));
+  // An even run of ']' before the closing '>' the parser reads.
+  EXPECT_TRUE(parse_text("<a><![CDATA[a]]]]></a>", handler));
+  EXPECT_TRUE(parse_text("<a><![CDATA[a]]]b]]></a>", handler));
 }
 
 TEST(ParseXmlFile, ParsesAFileAndReportsTheFailures)
