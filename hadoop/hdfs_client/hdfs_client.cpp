@@ -501,7 +501,19 @@ bool HDFS_Client::renew_kerberos_ticket()
   }
 }
 
-bool HDFS_Client::is_canceled() const { return opts_.is_canceled && opts_.is_canceled(); }
+bool HDFS_Client::is_canceled() const
+{
+  return !cancel_deferred_ && opts_.is_canceled && opts_.is_canceled();
+}
+
+std::int64_t HDFS_Client::retry_budget() const
+{
+  std::int64_t const budget = opts_.max_seconds_retry;
+  bool const bounded = budget >= 0 && budget <= DEFERRED_CANCEL_BUDGET;
+  if (cancel_deferred_ && !bounded && opts_.is_canceled && opts_.is_canceled())
+    return DEFERRED_CANCEL_BUDGET;
+  return budget;
+}
 
 bool HDFS_Client::check_and_connect()
 {
@@ -516,8 +528,8 @@ bool HDFS_Client::check_and_connect()
     return false;
   }
   Exponential_Backoff_Iterator wait(1, Exponential_Backoff_Iterator::UNLIMITED, FAILOVER_MAX_INTERVAL, false);
-  std::int64_t const budget = opts_.max_seconds_retry;
-  while (budget < 0 || static_cast<std::int64_t>(wait.cumulation()) < budget) {
+  for (std::int64_t budget = retry_budget(); budget < 0 || static_cast<std::int64_t>(wait.cumulation()) < budget;
+       budget = retry_budget()) {
     if (is_canceled())
       return false;
     if (namenode_iter_ == namenodes_.end())

@@ -160,6 +160,14 @@ public:
   // Takes the cluster record: its credentials (user, or a Kerberos ticket)
   // and its NameNodes for failover.
   void set_cluster_info(const Cluster_Info& info);
+  // While deferred, the job's cancel does not cut the client's calls
+  // short: a caller in the middle of steps that must not stop half-way
+  // (giving a restored file its name) finishes them. Retries still end
+  // with the retry budget, and once the job is canceled after at most
+  // DEFERRED_CANCEL_BUDGET seconds, so a stop is never held off for long.
+  void defer_cancel(bool deferred) { cancel_deferred_ = deferred; }
+  static constexpr std::int64_t DEFERRED_CANCEL_BUDGET = 60;
+
   // Replication of files created later; 0: the cluster's default.
   void set_replicas(std::int16_t replicas) { replicas_ = replicas; }
 
@@ -183,8 +191,11 @@ protected:
   bool check_and_connect();
   // Fills the credentials libhdfs connects with, by the cluster's "auth".
   bool renew_kerberos_ticket();
-  // The job's cancel predicate.
+  // The job's cancel predicate; false while the cancel is deferred.
   bool is_canceled() const;
+  // The retry budget of the options, seconds (negative: none), bounded as
+  // defer_cancel says once the job is canceled.
+  std::int64_t retry_budget() const;
   // Whether the open file was opened for writing.
   bool is_writable() const { return writable_; }
 
@@ -217,6 +228,7 @@ private:
   bool writable_ = false;
   std::int16_t replicas_ = 0;
   bool quiet_absence_ = false;  // set by stat_if_present for its stat
+  bool cancel_deferred_ = false;
   std::string path_;  // the normalised form of the last path given
   std::forward_list<Namenode> namenodes_;
   std::forward_list<Namenode>::iterator namenode_iter_;  // failover rotation

@@ -23,7 +23,7 @@ public:
   {
     if (!client_.check_and_connect())
       return false;
-    std::int64_t const budget = client_.max_seconds_retry_;
+    std::int64_t const budget = client_.retry_budget();
     if (budget >= 0 && static_cast<std::int64_t>(wait_.cumulation()) >= budget)
       return false;
     if (!(wait_ != end_))
@@ -54,13 +54,6 @@ bool HDFS_Resumption_Client::set_write_log_capacity(std::size_t capacity)
     return false;
   write_buff_.set_capacity(capacity);
   return true;
-}
-
-bool HDFS_Resumption_Client::connect(const char* host, std::uint16_t port, const Options& opts,
-                                     bool repair_sigchld)
-{
-  max_seconds_retry_ = opts.max_seconds_retry;
-  return HDFS_Client::connect(host, port, opts, repair_sigchld);
 }
 
 bool HDFS_Resumption_Client::open(const char* path, Open_Mode mode, std::int64_t offset)

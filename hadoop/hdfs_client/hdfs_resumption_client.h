@@ -44,7 +44,6 @@ public:
   HDFS_Resumption_Client();
   ~HDFS_Resumption_Client() override;
 
-  bool connect(const char* host, std::uint16_t port, const Options& opts, bool repair_sigchld) override;
   // While a file is open: true and nothing changes (close it first).
   bool open(const char* path, Open_Mode mode, std::int64_t offset) override;
   bool close(bool flush) override;
@@ -100,7 +99,6 @@ private:
   bool finish_writer(const std::function<bool()>& attempt, const std::function<bool()>& after_replay,
                      int line);
 
-  std::int64_t max_seconds_retry_ = 0;
   std::string path_;  // the path as the caller gave it to open
   std::uint64_t read_offset_ = 0;
   Circular_Buffer write_buff_;

@@ -50,4 +50,16 @@ Error_Code Restore_Callback_Base::lstat(const char*, Callback_Stat&)
   return E_FAILED;
 }
 
+Error_Code Restore_Callback_Base::set_aside(const char*, const char*)
+{
+  return E_SKIP;
+}
+
+Error_Code Restore_Callback_Base::file_at(const char*)
+{
+  return E_FAILED;
+}
+
+void Restore_Callback_Base::defer_stop(bool) {}
+
 }  // namespace MTF

@@ -35,12 +35,26 @@ public:
                                   std::uint64_t mtime) = 0;
   virtual Error_Code mktemp(const char* dir, std::string& path) = 0;
   virtual IFile_Writer_var make_file_writer() = 0;
-  // Gives the complete file `from` the name `to` in the same directory.
-  // With `replace`, a file standing at `to` is given up at this moment (a
-  // directory never is: E_FAILED); without, a taken `to` is left as it is
-  // and the answer is E_SKIP, with `from` still there. E_OK once `from`
-  // bears the name `to`; E_FAILED (logged) otherwise.
-  virtual Error_Code move(const char* from, const char* to, bool replace) = 0;
+  // Gives the complete file `from` the name `to` in the same directory,
+  // where nothing stands: E_OK once `from` bears the name `to`; E_SKIP when
+  // `to` is taken, with `from` and what stands at `to` left as they are;
+  // E_FAILED (logged) otherwise. It never replaces anything: the reader
+  // sets what stood aside first (set_aside), so that no step between
+  // giving up a copy and the restored one taking its name can lose both.
+  virtual Error_Code move(const char* from, const char* to) = 0;
+  // Moves the file standing at `path` to the free name `aside` in the same
+  // directory: E_OK once moved; E_SKIP when nothing stands at `path`;
+  // E_FAILED (logged) for a directory at `path` (never moved) or a failure.
+  virtual Error_Code set_aside(const char* path, const char* aside) = 0;
+  // Whether a file (not a directory) stands at `path`: E_OK, E_SKIP when
+  // nothing stands there, E_FAILED when something else does or the target
+  // cannot tell. The reader gives up a copy it holds only when this says a
+  // file bears the name.
+  virtual Error_Code file_at(const char* path) = 0;
+  // While deferred, a stop of the job does not cut the callback's calls
+  // short: the reader defers it over the steps that give one file its name,
+  // so that a stop between them never leaves the name without a copy.
+  virtual void defer_stop(bool deferred) = 0;
   // Status of an existing entry: E_OK (filled), E_SKIP when there is none,
   // E_FAILED when the target cannot tell. The reader removes a non-directory
   // that stands where it restores only when this says E_OK.
@@ -48,8 +62,9 @@ public:
 };
 
 // Defaults for what a target does not support: symbolic and hard links and
-// special files are skipped, temporary names refused, and existing entries
-// are not inspected (so the reader never removes anything).
+// special files are skipped, temporary names refused, existing entries are
+// not inspected (so the reader never removes anything), nothing is set
+// aside, and a stop is never deferred.
 class Restore_Callback_Base : public IRestore_Callback {
 public:
   Error_Code symlink(const char* target, const char* path) override;
@@ -57,6 +72,9 @@ public:
   Error_Code mknod(const char* path, const Callback_Stat& st) override;
   Error_Code mktemp(const char* dir, std::string& path) override;
   Error_Code lstat(const char* path, Callback_Stat& st) override;
+  Error_Code set_aside(const char* path, const char* aside) override;
+  Error_Code file_at(const char* path) override;
+  void defer_stop(bool deferred) override;
 };
 
 typedef ACE_Refcounted_Auto_Ptr<IRestore_Callback, ACE_Thread_Mutex> IRestore_Callback_var;

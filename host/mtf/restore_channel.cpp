@@ -17,6 +17,26 @@
 
 namespace MTF {
 
+namespace {
+
+// How often a name that other runs keep taking is decided again before the
+// file is skipped.
+constexpr int MAX_DECISIONS = 8;
+
+// Defers the job's stop for the callback's calls while it lives.
+class Deferred_Stop {
+public:
+  explicit Deferred_Stop(IRestore_Callback& cb) : cb_(cb) { cb_.defer_stop(true); }
+  ~Deferred_Stop() { cb_.defer_stop(false); }
+  Deferred_Stop(const Deferred_Stop&) = delete;
+  Deferred_Stop& operator=(const Deferred_Stop&) = delete;
+
+private:
+  IRestore_Callback& cb_;
+};
+
+}  // namespace
+
 Restore_Channel::Restore_Channel(const Restore_Plan& plan, Set_Dir& dir, Run_Control& ctl,
                                  const std::string& cat_name, const std::string& data_name,
                                  const format::Catalog_Info& info)
@@ -261,33 +281,94 @@ bool Restore_Channel::put_in_place(IRestore_Callback& cb, const format::Catalog_
     cb.unlink(unfinished.c_str());
     return false;
   }
+  Deferred_Stop const deferred(cb);
+  auto const dropped = [&] {
+    cb.unlink(unfinished.c_str());
+    ctl_.add_done(0, 1);
+    return true;
+  };
   std::string name = target;
-  Error_Code rc = cb.move(unfinished.c_str(), name.c_str(), replace);
-  if (rc == E_SKIP) {
-    Target_Result const again = target_of(e, name);
-    replace = again == TARGET_OK && name == target;
-    rc = again == TARGET_OK ? cb.move(unfinished.c_str(), name.c_str(), replace)
-         : again == TARGET_SKIP ? E_SKIP
-                                : E_FAILED;
-    if (rc == E_SKIP && again == TARGET_OK)
+  for (int decision = 1;; ++decision) {
+    Placing const placing = take_name(cb, unfinished, name, replace);
+    if (placing != NAME_TAKEN) {
+      if (placing == PLACED)
+        ctl_.add_done(0, 1);
+      return placing == PLACED;
+    }
+    if (name != target || decision == MAX_DECISIONS) {
       ACE_DEBUG((LM_WARNING, "Skip '%s': '%s' was made by another run meanwhile.\n", target.c_str(),
                  name.c_str()));
+      return dropped();
+    }
+    Target_Result const again = target_of(e, name);
+    if (again == TARGET_SKIP)
+      return dropped();
+    if (again == TARGET_FAILED) {
+      cb.unlink(unfinished.c_str());
+      return false;
+    }
+    replace = name == target;
   }
-  if (rc == E_FAILED && replace && probe_place(cb, name) == PLACE_EMPTY) {
-    // What stood there was given up before the move failed: the restored
-    // copy is the only one left.
-    ACE_ERROR((LM_ERROR, "Failed to give '%s' its name '%s': the file that stood there is gone, the restored copy is kept.\n",
-               unfinished.c_str(), name.c_str()));
-    return false;
+}
+
+Restore_Channel::Placing Restore_Channel::take_name(IRestore_Callback& cb,
+                                                    const std::string& unfinished,
+                                                    const std::string& name, bool replace)
+{
+  std::string aside;
+  if (replace) {
+    aside = set_aside_name(name, plan_.run_tag, info_.channel);
+    Error_Code const set = cb.set_aside(name.c_str(), aside.c_str());
+    if (set == E_FAILED) {
+      cb.unlink(unfinished.c_str());
+      return PLACING_FAILED;
+    }
+    if (set == E_SKIP)
+      aside.clear();  // nothing stands there (any more)
   }
-  if (rc != E_OK)
+  Error_Code const moved = cb.move(unfinished.c_str(), name.c_str());
+  if (moved == E_OK) {
+    if (!aside.empty() && !cb.unlink(aside.c_str()))
+      ACE_DEBUG((LM_WARNING, "Failed to remove '%s', the copy that stood at '%s' before the restore.\n",
+                 aside.c_str(), name.c_str()));
+    return PLACED;
+  }
+  if (moved == E_FAILED) {
+    undo_failed_move(cb, unfinished, name, aside);
+    return PLACING_FAILED;
+  }
+  // Another run's copy took the name: the one that stood there is given up
+  // for it as it would have been for ours, once it is sure to be a file.
+  if (!aside.empty()) {
+    if (cb.file_at(name.c_str()) == E_OK)
+      cb.unlink(aside.c_str());
+    else
+      ACE_DEBUG((LM_WARNING, "'%s' was taken by another run meanwhile; the copy that stood there is kept as '%s'.\n",
+                 name.c_str(), aside.c_str()));
+  }
+  return NAME_TAKEN;
+}
+
+void Restore_Channel::undo_failed_move(IRestore_Callback& cb, const std::string& unfinished,
+                                       const std::string& name, const std::string& aside)
+{
+  Error_Code const back = aside.empty() ? E_SKIP : cb.move(aside.c_str(), name.c_str());
+  Error_Code const there = back == E_OK ? E_OK : cb.file_at(name.c_str());
+  // Without a copy set aside, nothing stood at the name: the restored copy
+  // is given up where nothing stands too.
+  bool const confirmed = there == E_OK || (aside.empty() && there == E_SKIP);
+  if (confirmed) {
     cb.unlink(unfinished.c_str());
-  if (rc == E_FAILED) {
+    if (back != E_OK && !aside.empty())
+      cb.unlink(aside.c_str());
     ACE_ERROR((LM_ERROR, "Failed to give '%s' its name '%s'.\n", unfinished.c_str(), name.c_str()));
-    return false;
+  } else if (aside.empty()) {
+    ACE_ERROR((LM_ERROR, "Failed to give '%s' its name '%s': the restored copy is kept.\n",
+               unfinished.c_str(), name.c_str()));
+  } else {
+    ACE_ERROR((LM_ERROR, "Failed to give '%s' its name '%s': the restored copy is kept, and the copy that stood there as '%s'.\n",
+               unfinished.c_str(), name.c_str(), aside.c_str()));
   }
-  ctl_.add_done(0, 1);
-  return true;
 }
 
 bool Restore_Channel::copy_data(const format::Catalog_Entry& e, IFile_Writer& writer,

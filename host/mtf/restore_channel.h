@@ -8,8 +8,10 @@
 //     written under an unfinished name beside its target
 //     (unfinished_name.h) and checked against its XXH3-64 as it is written,
 //     given its owner, mode and times, and only then takes its name: what
-//     stood there is given up at that moment and never for a file that
-//     failed; a run that stops or fails removes its unfinished files;
+//     stood there is set aside under a hidden name (unfinished_name.h) and
+//     given up once the restored copy bears the name, never for a file
+//     that failed; a run that stops or fails removes its unfinished files,
+//     a killed one leaves at worst both copies under hidden names;
 //  2. symbolic links, so no restored data is ever written through one;
 //  3. directory attributes (owner, mode, times), once nothing changes inside
 //     the directories any more: those of the selected directories, and those
@@ -87,15 +89,29 @@ private:
   // attributes; whatever fails, no part of it is left there.
   bool write_unfinished(IRestore_Callback& cb, const format::Catalog_Entry& e,
                         const std::string& unfinished, const std::string& target);
+  // How one attempt to give a restored file its name ended.
+  enum Placing { PLACED, NAME_TAKEN, PLACING_FAILED };
   // Gives the complete file its name `target`; `replace` when the policy
-  // accepted giving up what stood there. Where another run took the name
+  // accepted giving up what stood there. A stop is honoured before the
+  // first step, never between them. Where another run took the name
   // meanwhile, the converters decide again as for any taken name: the file
-  // replaces it, goes beside it, or is dropped as a skip. A target whose
-  // rename replaces nothing gives up the old copy just before the move: if
-  // the move then fails, or the process dies between the two, the restored
-  // copy stays under its unfinished name, the only copy left.
+  // replaces it (a bounded number of times), goes beside it (once), or is
+  // dropped as a skip.
   bool put_in_place(IRestore_Callback& cb, const format::Catalog_Entry& e,
                     const std::string& unfinished, const std::string& target, bool replace);
+  // One attempt at `name`. With `replace`, what stands there is first set
+  // aside under a hidden name, given up only once the restored copy bears
+  // the name, and put back if the move fails; so at every moment one whole
+  // copy bears the name or lies under a hidden one. NAME_TAKEN keeps the
+  // unfinished file for the next decision.
+  Placing take_name(IRestore_Callback& cb, const std::string& unfinished, const std::string& name,
+                    bool replace);
+  // After the restored copy failed to take `name`: puts back what was set
+  // aside as `aside` (none: empty) and gives up the restored copy once a
+  // file bears the name; whatever cannot be confirmed so is kept. Logs the
+  // outcome once.
+  void undo_failed_move(IRestore_Callback& cb, const std::string& unfinished, const std::string& name,
+                        const std::string& aside);
   // Reads the file's chunks, decodes them, writes each as it comes and
   // checks the whole against the catalog.
   bool copy_data(const format::Catalog_Entry& e, IFile_Writer& writer, const std::string& target);

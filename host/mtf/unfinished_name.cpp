@@ -27,6 +27,18 @@ std::string utf8_prefix(const std::string& name, std::size_t limit)
   return name.substr(0, end);
 }
 
+// "dir/.<name>.<what>-restore-<tag>-<channel>", within the component limit.
+std::string hidden_name(const std::string& target, const char* what, const std::string& run_tag,
+                        std::uint32_t channel)
+{
+  std::size_t const slash = target.rfind('/');
+  std::size_t const name_at = slash == std::string::npos ? 0 : slash + 1;
+  std::string const suffix =
+      std::string(".") + what + "-restore-" + run_tag + "-" + std::to_string(channel);
+  std::size_t const room = MAX_COMPONENT - 1 - suffix.size();
+  return target.substr(0, name_at) + "." + utf8_prefix(target.substr(name_at), room) + suffix;
+}
+
 }  // namespace
 
 std::string make_run_tag()
@@ -41,12 +53,13 @@ std::string make_run_tag()
 std::string unfinished_name(const std::string& target, const std::string& run_tag,
                             std::uint32_t channel)
 {
-  std::size_t const slash = target.rfind('/');
-  std::size_t const name_at = slash == std::string::npos ? 0 : slash + 1;
-  std::string const suffix =
-      ".unfinished-restore-" + run_tag + "-" + std::to_string(channel);
-  std::size_t const room = MAX_COMPONENT - 1 - suffix.size();
-  return target.substr(0, name_at) + "." + utf8_prefix(target.substr(name_at), room) + suffix;
+  return hidden_name(target, "unfinished", run_tag, channel);
+}
+
+std::string set_aside_name(const std::string& target, const std::string& run_tag,
+                           std::uint32_t channel)
+{
+  return hidden_name(target, "replaced", run_tag, channel);
 }
 
 }  // namespace MTF

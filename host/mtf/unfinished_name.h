@@ -1,6 +1,8 @@
 #ifndef HOST_MTF_UNFINISHED_NAME_H
 #define HOST_MTF_UNFINISHED_NAME_H
 
+// The names a restore works under beside its targets.
+//
 // The name a restored file is written under until it is complete, checked
 // and given its attributes; only then does it take its own name, so a run
 // that stops, fails or dies never leaves part of a file under a name a user
@@ -30,6 +32,14 @@ std::string make_run_tag();
 // the name part shortened so the component stays within 255 bytes.
 std::string unfinished_name(const std::string& target, const std::string& run_tag,
                             std::uint32_t channel);
+
+// The name the copy that stood at `target` is moved to while the restored
+// copy takes its place, when the target's rename replaces nothing: it is
+// given up only once the restored copy bears the name, and put back if that
+// fails. Formed and bounded as the unfinished name:
+// "dir/.<name>.replaced-restore-<tag>-<channel>".
+std::string set_aside_name(const std::string& target, const std::string& run_tag,
+                           std::uint32_t channel);
 
 }  // namespace MTF
 

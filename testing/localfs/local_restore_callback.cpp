@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ace/Log_Msg.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/util/mkdir_p.h"
@@ -15,7 +18,23 @@
 
 namespace localfs {
 
+const char* const ANOTHER_RUNS_COPY = "another run's complete copy\n";
+
 namespace {
+
+// Another run's restore puts its complete copy at `path`, where nothing
+// stands.
+void put_another_runs_copy(const char* path)
+{
+  int const fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return;
+  std::size_t const size = std::strlen(ANOTHER_RUNS_COPY);
+  bool const written = ::write(fd, ANOTHER_RUNS_COPY, size) == static_cast<ssize_t>(size);
+  ::close(fd);
+  if (!written)
+    ::unlink(path);
+}
 
 bool id_of_user(const std::string& name, uid_t& uid)
 {
@@ -168,18 +187,42 @@ public:
     return MTF::IFile_Writer_var(new Local_File_Writer(faults_, stats_));
   }
 
-  // rename(2) gives up a file at `to` in the same step; without `replace`
-  // the name is only taken where nothing stands.
-  MTF::Error_Code move(const char* from, const char* to, bool replace) override
+  MTF::Error_Code move(const char* from, const char* to) override
   {
-    if (faults_->fail_move_after_removal.count(to) != 0) {
-      ::unlink(to);
+    int const nth = stats_->note_move_to(to);
+    auto const failing = faults_->fail_moves_to.find(to);
+    if (failing != faults_->fail_moves_to.end() && nth <= failing->second)
+      return MTF::E_FAILED;
+    if (nth == 1 && faults_->taken_before_move.count(to) != 0)
+      put_another_runs_copy(to);
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+      return MTF::E_OK;
+    return errno == EEXIST ? MTF::E_SKIP : MTF::E_FAILED;
+  }
+
+  MTF::Error_Code set_aside(const char* path, const char* aside) override
+  {
+    struct stat st;
+    if (::lstat(path, &st) != 0)
+      return errno == ENOENT ? MTF::E_SKIP : MTF::E_FAILED;
+    if (S_ISDIR(st.st_mode)) {
+      ACE_ERROR((LM_ERROR, "Failed to restore '%s': a directory stands there.\n", path));
       return MTF::E_FAILED;
     }
-    unsigned const flags = replace ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags) == 0)
+    if (::renameat2(AT_FDCWD, path, AT_FDCWD, aside, RENAME_NOREPLACE) == 0)
       return MTF::E_OK;
-    return errno == EEXIST && !replace ? MTF::E_SKIP : MTF::E_FAILED;
+    if (errno == ENOENT)
+      return MTF::E_SKIP;
+    ACE_ERROR((LM_ERROR, "Failed to set '%s' aside as '%s', errno=%d.\n", path, aside, errno));
+    return MTF::E_FAILED;
+  }
+
+  MTF::Error_Code file_at(const char* path) override
+  {
+    struct stat st;
+    if (::lstat(path, &st) != 0)
+      return errno == ENOENT ? MTF::E_SKIP : MTF::E_FAILED;
+    return S_ISREG(st.st_mode) ? MTF::E_OK : MTF::E_FAILED;
   }
 
   MTF::Error_Code lstat(const char* path, MTF::Callback_Stat& out) override

@@ -6,6 +6,7 @@
 // system does for anyone else); permissions and times always. Fault
 // switches make chosen writes fail or make answer empty.
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,10 +21,16 @@ struct Restore_Faults {
   int empty_make_from = 0;
   // Target paths whose writes fail.
   std::set<std::string> fail_write;
-  // Target paths whose moves give up what stands there and then fail, as a
-  // target whose rename replaces nothing may (it removes first).
-  std::set<std::string> fail_move_after_removal;
+  // Target paths to which the first n moves fail: the move of the restored
+  // copy into place, then the one putting back what stood there.
+  std::map<std::string, int> fail_moves_to;
+  // Target paths that another run's complete copy (ANOTHER_RUNS_COPY) takes
+  // just before the first move to them.
+  std::set<std::string> taken_before_move;
 };
+
+// The content of the file another run puts in place (taken_before_move).
+extern const char* const ANOTHER_RUNS_COPY;
 
 class Local_Restore_Callback_Factory : public MTF::IRestore_Callback_Factory {
 public:

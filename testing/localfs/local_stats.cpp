@@ -31,6 +31,12 @@ void Local_Stats::note_unlink(const std::string& path)
   unlinked_.push_back(path);
 }
 
+int Local_Stats::note_move_to(const std::string& path)
+{
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ++moves_to_[path];
+}
+
 std::vector<std::string> Local_Stats::unlinked() const
 {
   std::lock_guard<std::mutex> guard(mutex_);

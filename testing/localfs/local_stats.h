@@ -5,6 +5,7 @@
 // factory and everything it makes; safe to read while a run goes on.
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,6 +30,8 @@ public:
   void note_open();
   void note_close();
   void note_unlink(const std::string& path);
+  // Counts a move to `path`; its number (1 = first).
+  int note_move_to(const std::string& path);
 
   std::vector<std::string> unlinked() const;
   // Distinct threads that called make.
@@ -37,6 +40,7 @@ public:
 private:
   mutable std::mutex mutex_;
   std::vector<std::string> unlinked_;
+  std::map<std::string, int> moves_to_;
   std::set<std::thread::id> make_threads_;
 };
 

@@ -26,7 +26,7 @@ public:
   // Empty, errno ENOMEM, when out of memory.
   MTF::IFile_Writer_var make_file_writer() override;
   // Nothing was written, so nothing moves.
-  MTF::Error_Code move(const char*, const char*, bool) override { return MTF::E_OK; }
+  MTF::Error_Code move(const char*, const char*) override { return MTF::E_OK; }
 
 private:
   json_spirit::Array& mtf_restore_entries_;

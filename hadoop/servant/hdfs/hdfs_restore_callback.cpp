@@ -104,31 +104,53 @@ MTF::IFile_Writer_var HDFS_Restore_Callback::make_file_writer()
   return MTF::IFile_Writer_var(writer);
 }
 
-MTF::Error_Code HDFS_Restore_Callback::move(const char* from, const char* to, bool replace)
+MTF::Error_Code HDFS_Restore_Callback::move(const char* from, const char* to)
 {
-  if (cli_ == nullptr || (replace && !give_up(to)))
+  if (cli_ == nullptr)
     return MTF::E_FAILED;
   errno = 0;
   if (cli_->rename(from, to))
     return MTF::E_OK;
-  return errno == EEXIST && !replace ? MTF::E_SKIP : MTF::E_FAILED;
+  return errno == EEXIST ? MTF::E_SKIP : MTF::E_FAILED;
 }
 
-bool HDFS_Restore_Callback::give_up(const char* path)
+MTF::Error_Code HDFS_Restore_Callback::set_aside(const char* path, const char* aside)
+{
+  MTF::Error_Code const there = file_at(path);
+  if (there != MTF::E_OK) {
+    if (there == MTF::E_FAILED && errno == EISDIR)
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to restore '%C': a directory stands there.\n"), path));
+    return there;
+  }
+  errno = 0;
+  if (cli_->rename(path, aside))
+    return MTF::E_OK;
+  if (errno == ENOENT)
+    return MTF::E_SKIP;  // gone meanwhile
+  if (errno == EEXIST)
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to set '%C' aside: '%C' is taken.\n"), path, aside));
+  return MTF::E_FAILED;
+}
+
+MTF::Error_Code HDFS_Restore_Callback::file_at(const char* path)
 {
   HDFS_Client::Stat st;
   errno = 0;
+  if (cli_ == nullptr)
+    return MTF::E_FAILED;
   if (!cli_->stat_if_present(path, st))
-    return errno == ENOENT;
+    return errno == ENOENT ? MTF::E_SKIP : MTF::E_FAILED;
   if (st.type == HDFS_Client::FT_DIR) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to restore '%C': a directory stands there.\n"), path));
-    return false;
+    errno = EISDIR;
+    return MTF::E_FAILED;
   }
-  if (!cli_->rm(path)) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to remove '%C' to restore it.\n"), path));
-    return false;
-  }
-  return true;
+  return MTF::E_OK;
+}
+
+void HDFS_Restore_Callback::defer_stop(bool deferred)
+{
+  if (cli_ != nullptr)
+    cli_->defer_cancel(deferred);
 }
 
 MTF::Error_Code HDFS_Restore_Callback::lstat(const char* path, MTF::Callback_Stat& /*st*/)

@@ -32,25 +32,25 @@ public:
                                std::uint64_t mtime) override;
   // An HDFS writer; for a Hive restore the Hive writer (hive_file_writer.h).
   MTF::IFile_Writer_var make_file_writer() override;
-  // HDFS's rename replaces nothing: with `replace`, a file at `to` is
-  // removed just before the rename (a directory fails the move). A
-  // directory made at `to` by someone else between the reader's look and
-  // the rename would take `from` inside it, as HDFS renames do.
-  MTF::Error_Code move(const char* from, const char* to, bool replace) override;
+  // HDFS's rename, which replaces nothing. A directory made at `to` by
+  // someone else between the reader's look and the rename would take
+  // `from` inside it, as HDFS renames do.
+  MTF::Error_Code move(const char* from, const char* to) override;
+  MTF::Error_Code set_aside(const char* path, const char* aside) override;
+  MTF::Error_Code file_at(const char* path) override;
+  // Defers the job's cancel for the client's calls (hdfs_client.h).
+  void defer_stop(bool deferred) override;
   // Tells only whether nothing stands at `path`: E_SKIP then, otherwise
   // E_FAILED (also when HDFS cannot be asked). So the reader removes
-  // nothing in HDFS itself: an existing file is given up by `move` once
-  // the restored copy is complete, an existing directory is merged into.
+  // nothing in HDFS itself: an existing file is set aside and given up
+  // once the restored copy bears its name, an existing directory is merged
+  // into.
   MTF::Error_Code lstat(const char* path, MTF::Callback_Stat& st) override;
 
   // The connection, shared with the writers it hands out.
   const HDFS_Client_var& client() const { return cli_; }
 
 private:
-  // Removes the file standing at `path`, if any; false (logged) for a
-  // directory or a failure.
-  bool give_up(const char* path);
-
   HDFS_Client_var cli_;
   bool hive_restore_;
   bool clear_hive_partitions_;

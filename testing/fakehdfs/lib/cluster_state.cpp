@@ -39,8 +39,10 @@ __attribute__((destructor)) void flush_at_exit() { Cluster_State::flush_all(); }
 
 // Whether a fault of `fault_op` applies to a call of `op`: its own op,
 // "any", and for a rename "mutate" too (it changes the namespace as mkdir
-// and delete do).
+// and delete do). A rename's new name ("rename_to") is only that op's, so
+// every other fault counts a rename once.
 bool fault_op_matches(const std::string& fault_op, const std::string& op) {
+  if (op == "rename_to") return fault_op == op;
   return fault_op == "any" || fault_op == op || (fault_op == "mutate" && op == "rename");
 }
 

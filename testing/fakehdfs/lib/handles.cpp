@@ -54,7 +54,12 @@ bool begin_call(hdfsFS fs, const char* op, const std::string& path,
     core.cluster->count("calls.rejected");
     return fail_with(kEinternal, false);
   }
-  if (!call_faults || control->faults.empty()) return true;
+  return !call_faults || apply_call_faults(core, op, path, control);
+}
+
+bool apply_call_faults(Core& core, const char* op, const std::string& path,
+                       std::shared_ptr<const Control>& control) {
+  if (control->faults.empty()) return true;
   Fault_Decision d = core.cluster->check_faults(*control, op, path, false);
   if (d.fire_now) {
     Hdfs_Path p;

@@ -75,6 +75,11 @@ T fail_with(int err, T result) {
 bool begin_call(hdfsFS fs, const char* op, const std::string& path,
                 std::shared_ptr<const Control>& control, bool call_faults = true);
 
+// The call faults of `op` on `path` (a normalised HDFS path): false, errno
+// set, when one fired; `control` is reloaded after a fault was consumed.
+bool apply_call_faults(Core& core, const char* op, const std::string& path,
+                       std::shared_ptr<const Control>& control);
+
 // Resolves a parsed path of a call. A call that `mutates` fails with
 // EACCES on a snapshot path and with EINVAL on a ".snapshot" that is no
 // snapshot path (a reserved name). Sets errno.

@@ -31,7 +31,9 @@ struct Namenode {
 // matching call fails with `error`. 255 also breaks the connection.
 struct Fault {
   std::string id;
-  std::string op = "any";  // read, write, open, connect, stat, list, mutate, rename or any
+  // read, write, open, connect, stat, list, mutate, rename, rename_to (a
+  // rename onto `path`, which no other op takes) or any
+  std::string op = "any";
   std::string path;        // HDFS path prefix (component-wise); empty for all
   int64_t after_bytes = -1;
   int64_t after_calls = -1;

@@ -1,15 +1,18 @@
 // Restores that do not finish, through `agent job` over the fake cluster:
 // stopped while a write is held, failed by a write error on one channel,
-// with the servant killed mid-file, and a second restore into the same
-// location while the first is held and then stopped. Whatever happens, a
-// file under any name a restore gives is either the copy that stood there,
-// untouched, or the backed-up file whole with its owner, mode and time;
-// only a killed servant leaves its unfinished files behind.
+// with the servant killed mid-file, stopped or killed between the steps
+// that replace one file, and a second restore into the same location while
+// the first is held. Whatever happens, a file under any name a restore
+// gives is either the copy that stood there, untouched, or the backed-up
+// file whole with its owner, mode and time; only a killed servant leaves
+// hidden files behind, each a whole copy.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <map>
 
@@ -27,6 +30,8 @@ namespace interrupted_restore {
 const std::int64_t T0_MS = 1700000000000;
 const std::size_t BLOB = 2 * 1024 * 1024;
 const char* const UNFINISHED = ".unfinished-restore-";
+const char* const REPLACED = ".replaced-restore-";
+const char* const VICTIM = "/data/big/blob1.bin";
 
 // Every regular file below a local directory, by its path relative to it.
 void local_files(const std::string& dir, const std::string& rel, std::vector<std::string>& out)
@@ -94,6 +99,22 @@ protected:
     return fs_.cluster().add_fault(f);
   }
 
+  // The first run's fault (see the table below); the id of a held one.
+  std::string add_first_run_fault(const std::string& location, const std::string& op, int error)
+  {
+    if (op == "write" && error == 0)
+      return hold_big_write(location);
+    fakehdfs::Fault f;
+    f.op = op;
+    f.path = op == "write" ? location : location + VICTIM;
+    if (op == "write")
+      f.after_bytes = static_cast<std::int64_t>(BLOB * 2);
+    f.error = error;
+    f.hold = error == 0;
+    std::string const id = fs_.cluster().add_fault(f);
+    return f.hold ? id : std::string();
+  }
+
   bool same_file(const std::string& path, const Seeded& s)
   {
     fakehdfs::Entry_Status st;
@@ -103,10 +124,11 @@ protected:
 
   // Every file below `location` is the copy that stood there (`before`,
   // full paths) or a backed-up file whole with its attributes, under its
-  // own name or the rename policy's; unfinished files only with `killed`.
+  // own name or the rename policy's; hidden files only with `killed`: a
+  // copy set aside whole, an unfinished one as far as it was written.
   // Every file of `before` is still there, but where a kill fell between
-  // giving it up and the move that replaces it: then its restored copy lies
-  // whole under its unfinished name.
+  // the steps that replace it: then one of its copies lies whole under a
+  // hidden name.
   void expect_nothing_partial(const std::string& location, const std::vector<Seeded>& before, bool killed)
   {
     std::map<std::string, const Seeded*> stood, backed_up;
@@ -118,32 +140,52 @@ protected:
     local_files(fs_.cluster().local_path(location), location, files);
     for (const std::string& path : files) {
       SCOPED_TRACE(path);
-      if (path.find(UNFINISHED) != std::string::npos) {
-        EXPECT_TRUE(killed) << "an unfinished file is left";
-        continue;
+      bool const hidden = path.compare(path.rfind('/') + 1, 1, ".") == 0;
+      EXPECT_TRUE(killed || !hidden) << "a hidden file is left";
+      if (path.find(UNFINISHED) == std::string::npos) {
+        EXPECT_TRUE(whole_copy(path, own_name(path, backed_up), stood, backed_up))
+            << "neither the copy that stood nor the backed-up file";
       }
-      std::string own = path;
-      std::size_t const stamp = path.rfind('_');
-      if (backed_up.count(path) == 0 && stamp != std::string::npos)
-        own = path.substr(0, stamp);  // the rename policy's copy
-      auto const old = stood.find(path);
-      auto const restored = backed_up.find(own);
-      bool const whole_old = old != stood.end() && same_file(path, *old->second);
-      bool const whole_restored = restored != backed_up.end() && same_file(path, *restored->second);
-      EXPECT_TRUE(whole_old || whole_restored) << "neither the copy that stood nor the backed-up file";
     }
     for (const Seeded& s : before)
-      EXPECT_TRUE(fs_.cluster().exists(s.path) || (killed && restored_copy_kept(s.path, files, backed_up)))
+      EXPECT_TRUE(fs_.cluster().exists(s.path) || (killed && hidden_copy_kept(s.path, files, stood, backed_up)))
           << s.path << " was lost";
   }
 
-  bool restored_copy_kept(const std::string& path, const std::vector<std::string>& files,
-                          const std::map<std::string, const Seeded*>& backed_up)
+  // Whether `path` holds, whole, the copy that stood at `own` or the
+  // backed-up file of that name.
+  bool whole_copy(const std::string& path, const std::string& own, const std::map<std::string, const Seeded*>& stood,
+                  const std::map<std::string, const Seeded*>& backed_up)
   {
+    auto const old = stood.find(own);
+    auto const restored = backed_up.find(own);
+    return (old != stood.end() && same_file(path, *old->second)) ||
+           (restored != backed_up.end() && same_file(path, *restored->second));
+  }
+
+  // The name a file found below the location stands for: its own, the one
+  // the rename policy's copy was made beside, or the one a hidden copy
+  // belongs to.
+  static std::string own_name(const std::string& path, const std::map<std::string, const Seeded*>& backed_up)
+  {
+    if (backed_up.count(path) != 0)
+      return path;
     std::size_t const slash = path.rfind('/');
-    std::string const prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + UNFINISHED;
+    for (const char* mark : {UNFINISHED, REPLACED}) {
+      std::size_t const at = path.find(mark, slash);
+      if (path.compare(slash + 1, 1, ".") == 0 && at != std::string::npos)
+        return path.substr(0, slash + 1) + path.substr(slash + 2, at - slash - 2);
+    }
+    std::size_t const stamp = path.rfind('_');
+    return stamp == std::string::npos ? path : path.substr(0, stamp);
+  }
+
+  bool hidden_copy_kept(const std::string& path, const std::vector<std::string>& files,
+                        const std::map<std::string, const Seeded*>& stood,
+                        const std::map<std::string, const Seeded*>& backed_up)
+  {
     for (const std::string& f : files)
-      if (f.compare(0, prefix.size(), prefix) == 0 && same_file(f, *backed_up.at(path)))
+      if (f != path && own_name(f, backed_up) == path && whole_copy(f, path, stood, backed_up))
         return true;
     return false;
   }
@@ -160,56 +202,67 @@ protected:
 
 TEST_F(Interrupted_Restore_Job, NoExistingFileIsLostAndNothingPartialTakesAName)
 {
-  enum Interruption { STOP, WRITE_ERROR, KILL, SECOND_RUN_THEN_STOP };
+  // What befalls the first run once its fault fires: a held call is met
+  // by a signal to the agent, a kill of the servant, or a second run into
+  // the same location (then the signal, or nothing); a failing call needs
+  // nothing more.
+  enum Interruption { SIGNAL, KILL, SECOND_RUN_THEN_SIGNAL, SECOND_RUN, FAULT_ONLY };
   struct Case {
     const char* location;
+    // "write": the big files' writes, held after 1 MiB or failing after
+    // two files' worth; "mutate" (the first change of VICTIM's own name,
+    // giving up the copy that stood there) or "rename_to" (the move of its
+    // restored copy into place): held, or failing with `error`.
+    const char* fault_op;
+    int error;
     Interruption how;
+    int signal;
     const char* existing;
     int exit;
   } const cases[] = {
-      {"/stopped", STOP, "overwrite", 3},
-      {"/write-error", WRITE_ERROR, "overwrite", 1},
-      {"/killed", KILL, "overwrite", 1},
-      {"/two-overwrite", SECOND_RUN_THEN_STOP, "overwrite", 3},
-      {"/two-rename", SECOND_RUN_THEN_STOP, "rename", 3},
+      {"/stopped", "write", 0, SIGNAL, SIGTERM, "overwrite", 3},
+      {"/write-error", "write", EIO, FAULT_ONLY, 0, "overwrite", 1},
+      {"/killed", "write", 0, KILL, 0, "overwrite", 1},
+      {"/two-overwrite", "write", 0, SECOND_RUN_THEN_SIGNAL, SIGTERM, "overwrite", 3},
+      {"/two-rename", "write", 0, SECOND_RUN_THEN_SIGNAL, SIGTERM, "rename", 3},
+      {"/stopped-giving-up", "mutate", 0, SIGNAL, SIGTERM, "overwrite", 3},
+      {"/interrupted-giving-up", "mutate", 0, SIGNAL, SIGINT, "overwrite", 3},
+      {"/killed-moving-in", "rename_to", 0, KILL, 0, "overwrite", 1},
+      {"/moving-in-fails", "rename_to", EIO, FAULT_ONLY, 0, "overwrite", 1},
+      {"/two-overwrite-moving-in", "rename_to", 0, SECOND_RUN, 0, "overwrite", 0},
+      {"/two-newest-moving-in", "rename_to", 0, SECOND_RUN, 0, "newest", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
     std::vector<Seeded> const before = place_other_copies(c.location);
     std::string const id = std::string("r-") + (c.location + 1);
-    std::string hold;
-    if (c.how == WRITE_ERROR) {
-      fakehdfs::Fault f;
-      f.op = "write";
-      f.path = c.location;
-      f.after_bytes = static_cast<std::int64_t>(BLOB * 2);
-      f.error = 5;
-      fs_.cluster().add_fault(f);
-    } else {
-      hold = hold_big_write(c.location);
-    }
+    std::string const hold = add_first_run_fault(c.location, c.fault_op, c.error);
+    bool const second_run = c.how == SECOND_RUN || c.how == SECOND_RUN_THEN_SIGNAL;
     Agent_Job_Run second;
     bool held = false;
     Agent_Job_Run const first = run({restore_definition(id, c.location, c.existing)}, [&](pid_t agent) {
       if (hold.empty())
         return;
       held = fs_.cluster().wait_held(hold);
-      if (held && c.how == SECOND_RUN_THEN_STOP)
+      if (held && second_run)
         second = run({restore_definition(id + "-second", c.location, c.existing)});
       if (held && c.how == KILL)
         kill_servants();
-      else
-        ::kill(agent, SIGTERM);
+      if (c.signal != 0)
+        ::kill(agent, c.signal);
+      // A stop while the step itself is held reaches the servant first.
+      if (c.signal != 0 && std::string(c.fault_op) != "write")
+        ::sleep(1);
       fs_.cluster().release(hold);
     });
     EXPECT_TRUE(hold.empty() || held);
     EXPECT_EQ(first.exit, c.exit) << job_e2e::events_text(first);
     expect_nothing_partial(c.location, before, c.how == KILL);
-    if (c.how != SECOND_RUN_THEN_STOP)
+    if (!second_run)
       continue;
     // The second run's success stands: every file it restored is there.
     EXPECT_EQ(second.exit, 0) << second.err;
-    if (std::string(c.existing) == "overwrite")
+    if (std::string(c.existing) != "rename")
       fs_test::expect_tree(fs_.cluster(), c.location, tree_);
   }
 }

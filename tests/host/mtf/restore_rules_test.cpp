@@ -255,9 +255,9 @@ TEST(Restore_Rules, SkippedEntriesAreNotRestored)
 }
 
 // Only a non-directory in the way is given up: one where a directory goes
-// is removed, one where a file goes is replaced by the complete file in one
-// step. A directory in the way of a file stops the restore and is left as
-// it was.
+// is removed, one where a file goes is set aside and given up once the
+// complete file bears its name. A directory in the way of a file stops the
+// restore and is left as it was.
 TEST(Restore_Rules, OnlyNonDirectoriesInTheWayAreGivenUp)
 {
   Set_Test_Env env;
@@ -274,7 +274,9 @@ TEST(Restore_Rules, OnlyNonDirectoriesInTheWayAreGivenUp)
                           Restore_Options()));
   std::vector<std::string> unlinked = stats->unlinked();
   std::sort(unlinked.begin(), unlinked.end());
-  EXPECT_EQ(unlinked, (std::vector<std::string>{base + "/d1"}));
+  ASSERT_EQ(unlinked.size(), 2u);
+  EXPECT_EQ(unlinked[0].rfind(base + "/.top.replaced-restore-", 0), 0u) << unlinked[0];
+  EXPECT_EQ(unlinked[1], base + "/d1");
   EXPECT_EQ(localfs::describe_tree(base, false), localfs::describe_tree(env.src, false));
 
   // A directory (with content) where a file goes.

@@ -340,27 +340,59 @@ TEST(Run_Faults, FailedWriteClosesTheWriterAndFailsTheRestore)
   }
 }
 
-// A target whose rename replaces nothing removes the old copy first: when
-// the move fails after that, the restored copy is the only one left, and
-// stays under its unfinished name.
-TEST(Run_Faults, AMoveThatFailsAfterTheOldCopyWentKeepsTheRestoredOne)
+// The copy that stood is set aside while the restored one takes its name:
+// a move into place that fails puts it back; where that fails too, both
+// copies stay under their hidden names; a name another run takes between
+// the steps is decided again, and the copy that stood is given up for it.
+TEST(Run_Faults, ReplacingAFileNeverLosesBothCopies)
 {
-  Set_Test_Env env;
-  make_files(env, 3, 5000);
-  ASSERT_TRUE(env.backup({env.src}).ok);
-  place_existing(env, 3);
-  std::string const victim = env.dst + env.src + "/f1";
-  localfs::Restore_Faults rf;
-  rf.fail_move_after_removal.insert(victim);
-  test_support::Log_Capture log;
-  EXPECT_FALSE(env.restore(env.dst, new localfs::Local_Restore_Callback_Factory(rf),
-                           MTF::Event_Handler_var(new set_test::Recording_Handler), Restore_Options()));
-  EXPECT_TRUE(log.contains(LM_ERROR, "the file that stood there is gone, the restored copy is kept.")) << log.text();
-  std::string kept;
-  for (const auto& entry : localfs::describe_tree(env.dst + env.src, false))
-    if (entry.first.rfind(".f1.unfinished-restore-", 0) == 0)
-      kept = entry.second;
-  EXPECT_EQ(kept, localfs::describe_tree(env.src, false).at("f1"));
+  struct Case {
+    const char* what;
+    int failing_moves;    // to the victim's name
+    bool taken;           // by another run between the steps
+    bool restore_ok;
+    const char* log_line;
+    const char* at_name;  // "old", "restored" or "none"
+    bool hidden_kept;     // both copies under their hidden names
+  } const cases[] = {
+      {"move into place fails", 1, false, false, "Failed to give '", "old", false},
+      {"putting back fails too", 2, false, false, "the restored copy is kept, and the copy that stood there as '",
+       "none", true},
+      {"another run takes the name", 0, true, true, "", "restored", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set_Test_Env env;
+    make_files(env, 3, 5000);
+    ASSERT_TRUE(env.backup({env.src}).ok);
+    std::map<std::string, std::string> const before = place_existing(env, 3);
+    std::map<std::string, std::string> const source = localfs::describe_tree(env.src, false);
+    std::string const victim = env.dst + env.src + "/f1";
+    localfs::Restore_Faults rf;
+    if (c.failing_moves > 0)
+      rf.fail_moves_to[victim] = c.failing_moves;
+    if (c.taken)
+      rf.taken_before_move.insert(victim);
+    test_support::Log_Capture log;
+    EXPECT_EQ(env.restore(env.dst, new localfs::Local_Restore_Callback_Factory(rf),
+                          MTF::Event_Handler_var(new set_test::Recording_Handler), Restore_Options()),
+              c.restore_ok);
+    EXPECT_TRUE(*c.log_line == '\0' || log.contains(c.log_line)) << log.text();
+    std::map<std::string, std::string> after = localfs::describe_tree(env.dst + env.src, false);
+    std::string const at_name = std::string(c.at_name);
+    if (at_name == "none")
+      EXPECT_EQ(after.count("f1"), 0u);
+    else
+      EXPECT_EQ(after["f1"], at_name == "old" ? before.at("f1") : source.at("f1"));
+    std::map<std::string, std::string> hidden;
+    for (const auto& entry : after)
+      if (entry.first[0] == '.')
+        hidden[entry.first.substr(0, entry.first.find("-restore-"))] = entry.second;
+    std::map<std::string, std::string> kept;
+    if (c.hidden_kept)
+      kept = {{".f1.replaced", before.at("f1")}, {".f1.unfinished", source.at("f1")}};
+    EXPECT_EQ(hidden, kept);
+  }
 }
 
 TEST(Run_Faults, CancelingStopsBackupAndRestore)

@@ -1,7 +1,9 @@
-// The names restored files are written under until they are complete.
+// The names restored files are written under until they are complete, and
+// those the copies they replace stand under until they bear the name.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "host/mtf/unfinished_name.h"
@@ -50,20 +52,26 @@ TEST(Unfinished_Name, HiddenBesideItsTargetMarkedAndWithinTheComponentLimit)
          return s;
        }()},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string const target = "/tgt/data/" + c.name;
-    std::string const unfinished = MTF::unfinished_name(target, tag, 255);
-    std::string const name = last_component(unfinished);
-    EXPECT_EQ(unfinished.substr(0, unfinished.size() - name.size()), "/tgt/data/");
-    EXPECT_LE(name.size(), 255u);
-    EXPECT_EQ(name[0], '.');
-    EXPECT_TRUE(valid_utf8(name));
-    EXPECT_NE(name.find(".unfinished-restore-" + tag + "-255"), std::string::npos) << name;
-    // As much of the name as fits leads, so a listing shows whose it is.
-    std::string const kept = name.substr(1, name.find(".unfinished-restore-") - 1);
-    EXPECT_EQ(c.name.compare(0, kept.size(), kept), 0);
-    EXPECT_GE(kept.size(), std::min<std::size_t>(c.name.size(), 200u));
+  struct Kind {
+    const char* mark;
+    std::string (*name_of)(const std::string&, const std::string&, std::uint32_t);
+  } const kinds[] = {{".unfinished-restore-", MTF::unfinished_name}, {".replaced-restore-", MTF::set_aside_name}};
+  for (const Kind& k : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(k.mark) + c.what);
+      std::string const target = "/tgt/data/" + c.name;
+      std::string const hidden = k.name_of(target, tag, 255);
+      std::string const name = last_component(hidden);
+      EXPECT_EQ(hidden.substr(0, hidden.size() - name.size()), "/tgt/data/");
+      EXPECT_LE(name.size(), 255u);
+      EXPECT_EQ(name[0], '.');
+      EXPECT_TRUE(valid_utf8(name));
+      EXPECT_NE(name.find(k.mark + tag + "-255"), std::string::npos) << name;
+      // As much of the name as fits leads, so a listing shows whose it is.
+      std::string const kept = name.substr(1, name.find(k.mark) - 1);
+      EXPECT_EQ(c.name.compare(0, kept.size(), kept), 0);
+      EXPECT_GE(kept.size(), std::min<std::size_t>(c.name.size(), 200u));
+    }
   }
 }
 
@@ -77,6 +85,7 @@ TEST(Unfinished_Name, NeverSharedByTwoRunsOrTwoChannels)
   EXPECT_NE(MTF::unfinished_name("/d/f", a, 0), MTF::unfinished_name("/d/f", b, 0));
   EXPECT_NE(MTF::unfinished_name("/d/f", a, 0), MTF::unfinished_name("/d/f", a, 1));
   EXPECT_EQ(MTF::unfinished_name("f", a, 3), ".f.unfinished-restore-" + a + "-3");
+  EXPECT_EQ(MTF::set_aside_name("/d/f", a, 3), "/d/.f.replaced-restore-" + a + "-3");
 }
 
 }  // namespace

@@ -215,28 +215,26 @@ TEST_F(Restore_Callback_Test, HiveWriterDecidesByTheFinalName)
   }
 }
 
-// A complete file takes its name: what stands there is given up only when
-// the reader says so, and a directory never.
-TEST_F(Restore_Callback_Test, MoveGivesUpOnlyAFileAndOnlyWhenTold)
+// A complete file takes a free name and never replaces anything; what
+// stands in the way is set aside only when it is a file.
+TEST_F(Restore_Callback_Test, MoveTakesOnlyAFreeNameAndOnlyAFileIsSetAside)
 {
   MTF::IRestore_Callback_var cb = make();
   ASSERT_NE(cb.get(), nullptr);
   enum Standing { NOTHING, A_FILE, A_DIRECTORY };
   struct Case {
     Standing standing;
-    bool replace;
-    MTF::Error_Code rc;
-    bool moved;
+    MTF::Error_Code file_at, set_aside, move;
   } const cases[] = {
-      {NOTHING, false, MTF::E_OK, true},      {NOTHING, true, MTF::E_OK, true},
-      {A_FILE, false, MTF::E_SKIP, false},    {A_FILE, true, MTF::E_OK, true},
-      {A_DIRECTORY, true, MTF::E_FAILED, false},
+      {NOTHING, MTF::E_SKIP, MTF::E_SKIP, MTF::E_OK},
+      {A_FILE, MTF::E_OK, MTF::E_OK, MTF::E_OK},
+      {A_DIRECTORY, MTF::E_FAILED, MTF::E_FAILED, MTF::E_SKIP},
   };
   int n = 0;
   for (const Case& c : cases) {
     std::string const dir = "/m" + std::to_string(n++);
-    SCOPED_TRACE(dir + (c.replace ? " replace" : ""));
-    std::string const from = dir + "/.f.unfinished", to = dir + "/f";
+    SCOPED_TRACE(dir);
+    std::string const from = dir + "/.f.unfinished", to = dir + "/f", aside = dir + "/.f.replaced";
     ASSERT_EQ(restore_file(*cb, from, "new"), MTF::E_OK);
     MTF::Callback_Stat st;
     st.mode = 0100640;
@@ -246,23 +244,49 @@ TEST_F(Restore_Callback_Test, MoveGivesUpOnlyAFileAndOnlyWhenTold)
     if (c.standing == A_FILE)
       cluster_->write_file(to, "old");
     if (c.standing == A_DIRECTORY)
-      cluster_->write_file(to + "/inside", "kept");
-    EXPECT_EQ(cb->move(from.c_str(), to.c_str(), c.replace), c.rc);
-    EXPECT_EQ(cluster_->exists(from), !c.moved);
-    if (c.moved) {
+      cluster_->write_file(to + "/.f.unfinished", "kept");
+    EXPECT_EQ(cb->file_at(to.c_str()), c.file_at);
+    if (c.standing == A_FILE) {
+      EXPECT_EQ(cb->move(from.c_str(), to.c_str()), MTF::E_SKIP) << "a taken name is never replaced";
+    }
+    EXPECT_EQ(cb->set_aside(to.c_str(), aside.c_str()), c.set_aside);
+    EXPECT_EQ(cb->move(from.c_str(), to.c_str()), c.move);
+    if (c.move == MTF::E_OK) {
+      EXPECT_FALSE(cluster_->exists(from));
       EXPECT_EQ(cluster_->read_file(to), "new");
       fakehdfs::Entry_Status const moved = status(to);
       EXPECT_EQ(moved.owner, "alice");
       EXPECT_EQ(moved.permission, 0640);
       EXPECT_EQ(moved.mtime_ms, 1600000000000);
     }
-    if (c.standing == A_FILE && !c.moved) {
-      EXPECT_EQ(cluster_->read_file(to), "old");
+    EXPECT_EQ(cluster_->exists(aside), c.standing == A_FILE);
+    if (c.standing == A_FILE) {
+      EXPECT_EQ(cluster_->read_file(aside), "old");
     }
     if (c.standing == A_DIRECTORY) {
-      EXPECT_EQ(cluster_->read_file(to + "/inside"), "kept");
+      EXPECT_TRUE(cluster_->exists(from));
+      EXPECT_EQ(cluster_->read_file(to + "/.f.unfinished"), "kept");
     }
   }
+}
+
+// Once the job is canceling, the client gives up its calls without asking
+// the cluster, but not while the reader defers the stop.
+TEST_F(Restore_Callback_Test, ADeferredStopLetsTheStepsOfOneFileFinish)
+{
+  MTF::IRestore_Callback_var cb = make();
+  ASSERT_NE(cb.get(), nullptr);
+  cluster_->write_file("/d/f", "old");
+  act_.state = JOB_STATE_CANCELING;
+  EXPECT_EQ(cb->set_aside("/d/f", "/d/.f.replaced"), MTF::E_FAILED);
+  EXPECT_EQ(cluster_->read_file("/d/f"), "old");
+  cb->defer_stop(true);
+  EXPECT_EQ(cb->set_aside("/d/f", "/d/.f.replaced"), MTF::E_OK);
+  EXPECT_EQ(cb->move("/d/.f.replaced", "/d/f"), MTF::E_OK);
+  cb->defer_stop(false);
+  EXPECT_EQ(cb->move("/d/f", "/d/g"), MTF::E_FAILED);
+  EXPECT_EQ(cluster_->read_file("/d/f"), "old");
+  act_.state = JOB_STATE_IDLE;
 }
 
 TEST_F(Restore_Callback_Test, UnreachableNameNodeGivesNoCallback)
