@@ -127,8 +127,7 @@ protected:
   // own name or the rename policy's; hidden files only with `killed`: a
   // copy set aside whole, an unfinished one as far as it was written.
   // Every file of `before` is still there, but where a kill fell between
-  // the steps that replace it: then one of its copies lies whole under a
-  // hidden name.
+  // the steps that replace it: then it lies whole under a hidden name.
   void expect_nothing_partial(const std::string& location, const std::vector<Seeded>& before, bool killed)
   {
     std::map<std::string, const Seeded*> stood, backed_up;
@@ -148,7 +147,7 @@ protected:
       }
     }
     for (const Seeded& s : before)
-      EXPECT_TRUE(fs_.cluster().exists(s.path) || (killed && hidden_copy_kept(s.path, files, stood, backed_up)))
+      EXPECT_TRUE(fs_.cluster().exists(s.path) || (killed && old_copy_kept(s, files, backed_up)))
           << s.path << " was lost";
   }
 
@@ -180,12 +179,12 @@ protected:
     return stamp == std::string::npos ? path : path.substr(0, stamp);
   }
 
-  bool hidden_copy_kept(const std::string& path, const std::vector<std::string>& files,
-                        const std::map<std::string, const Seeded*>& stood,
-                        const std::map<std::string, const Seeded*>& backed_up)
+  // Whether the copy that stood at `path` lies whole under a hidden name.
+  bool old_copy_kept(const Seeded& old, const std::vector<std::string>& files,
+                     const std::map<std::string, const Seeded*>& backed_up)
   {
     for (const std::string& f : files)
-      if (f != path && own_name(f, backed_up) == path && whole_copy(f, path, stood, backed_up))
+      if (f != old.path && own_name(f, backed_up) == old.path && same_file(f, old))
         return true;
     return false;
   }
