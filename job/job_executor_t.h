@@ -58,7 +58,7 @@ public:
     }
     if (!is_active(opts)) {
       act_.last_run_time = static_cast<std::int64_t>(ACE_OS::time());
-      act_.state = JOB_STATE_SKIPPED;
+      job_.state(JOB_STATE_SKIPPED);
       return true;
     }
     if (!execute_precondition() || !check_condition()) {
@@ -71,7 +71,7 @@ public:
       std::int64_t const now = static_cast<std::int64_t>(ACE_OS::time());
       act_.start_time = now;
       act_.last_run_time = now;
-      act_.state = JOB_STATE_IDLE;
+      job_.state(JOB_STATE_IDLE);
       job_.sync(nullptr);
       return true;
     }

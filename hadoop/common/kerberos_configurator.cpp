@@ -11,6 +11,7 @@
 #include "host/conf/path_conf.h"
 #include "host/krb5/krb5_env.h"
 #include "host/krb5/krb5_library.h"
+#include "host/util/file_lock.h"
 #include "lumo/check.h"
 #include "lumo/scoped_deleter.h"
 #include "lumo/tokenize.h"
@@ -88,6 +89,17 @@ bool edit_profile(const std::string& file, bool log_open_failure, Edits&& edits)
   const KRB5_Library* k = krb5_library();
   if (k == nullptr)
     ACE_ERROR_RETURN((LM_ERROR, "Cannot edit '%s': the Kerberos libraries are missing.\n", file.c_str()), false);
+  // The library writes the file back through a fixed temporary name beside
+  // it, so two processes writing at once undo each other's write, and one
+  // reading before the other wrote would drop the other's change. Edits of
+  // every process take turns on the lock file beside it; the turn outlasts
+  // the profile's release below.
+  File_Lock turn;
+  if (turn.acquire(file + ".lock") != 0) {
+    if (log_open_failure)
+      ACE_ERROR((LM_ERROR, "Failed to lock krb5 profile '%s': %m.\n", file.c_str()));
+    return false;
+  }
   profile_t profile = nullptr;
   long const code = k->profile_init_path(file.c_str(), &profile);
   auto release = make_deleter([&profile, k]() {

@@ -13,8 +13,10 @@
 // opens the file, changes it and writes it back (the library leaves the
 // previous content in <file>.bak); relations the module did not write stay.
 // Edits and the setting of KRB5_CONFIG run under the process's Kerberos
-// environment lock (host/krb5/krb5_env.h), so two edits of one file never
-// lose each other's change. Realm names and server lists are checked
+// environment lock (host/krb5/krb5_env.h), and each edit also holds the
+// lock file "<file>.lock" beside the file (host/util/file_lock.h), so two
+// edits of one file, in one process or in two, never lose each other's
+// change. Realm names and server lists are checked
 // (krb5_name_checks.h) before anything is written: text that could add
 // lines of its own to the file is refused.
 

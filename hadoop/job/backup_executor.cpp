@@ -5,6 +5,7 @@
 #include <ace/Time_Value.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "hadoop/common/agent_hadoop_errors.h"
 #include "hadoop/common/hadoop_servant_env.h"
@@ -65,17 +66,24 @@ bool Backup_Executor::stop_requested() const
   return state == JOB_STATE_CANCELING || state == JOB_STATE_PAUSING || state == JOB_STATE_ABORTING;
 }
 
-bool Backup_Executor::lock_minor_resource(ACE_Thread_Mutex& mutex)
+bool Backup_Executor::lock_minor_resource(Job_Mutex& mutex)
 {
   // Polled rather than blocked on, so that a run queued behind a long one
   // still ends when it is stopped; a stopped run never takes the lock.
-  for (;;) {
+  const std::string& minor = src_->minor_resource_id_;
+  for (bool logged = false;; logged = true) {
     if (stop_requested())
-      ACE_ERROR_RETURN((LM_WARNING, "Stopped before taking the lock of minor resource '%s'.\n",
-                        src_->minor_resource_id_.c_str()),
+      ACE_ERROR_RETURN((LM_WARNING, "Stopped before taking the lock of minor resource '%s'.\n", minor.c_str()),
                        false);
     if (mutex.tryacquire() == 0)
       return true;
+    if (errno != EBUSY)
+      ACE_ERROR_RETURN((LM_ERROR, "Failed to lock minor resource '%s' with '%s': %m.\n", minor.c_str(),
+                        mutex.lock_file().c_str()),
+                       false);
+    if (!logged)
+      ACE_DEBUG((LM_INFO, "Another run backs up minor resource '%s'; the backup waits for it to end.\n",
+                 minor.c_str()));
     ACE_OS::sleep(LOCK_POLL);
   }
 }
@@ -166,7 +174,7 @@ bool Backup_Executor::execute_i(const Action_Options*)
     ACE_ERROR_RETURN((LM_ERROR, "Backup job definition '%s' has no options; nothing is backed up.\n",
                       def_.id().c_str()),
                      false);
-  ACE_Thread_Mutex& mutex = Job_Mutex::get(src_->minor_resource_id_);
+  Job_Mutex& mutex = Job_Mutex::get(src_->minor_resource_id_);
   if (!lock_minor_resource(mutex))
     return false;
   auto unlock = make_deleter([&mutex] { mutex.release(); });

@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <ace/Thread_Mutex.h>
-
 #include "hadoop/job/backup_set_commit.h"
 #include "hadoop/job/hadoop_backup_job_options.h"
 #include "hadoop/job/hadoop_backup_job_source.h"
@@ -31,6 +29,7 @@
 #include "hadoop/job/last_instance.h"
 #include "host/job/common_codes.h"
 #include "host/job/job_event_handler.h"
+#include "host/job/job_mutex.h"
 #include "job/job_executor_t.h"
 
 class Client_IO_Ex;
@@ -70,9 +69,10 @@ protected:
   // True once a stop, pause or abort was asked for the run: long waits of
   // the executor end then.
   bool stop_requested() const;
-  // Takes the minor resource's mutex, waiting while another run holds it;
-  // false (logged) when a stop ends the wait.
-  bool lock_minor_resource(ACE_Thread_Mutex& mutex);
+  // Takes the minor resource's mutex, waiting while another run of this or
+  // another agent process holds it; false (logged) when a stop ends the
+  // wait or the mutex cannot be taken at all.
+  bool lock_minor_resource(Job_Mutex& mutex);
   // Waits while the pool merges the resource's data, polling the activity
   // state every round; false (logged) when a stop ends the wait.
   bool wait_while_merging();

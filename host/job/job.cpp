@@ -188,6 +188,7 @@ bool Job::wait_job_thread_gone(long max_ms) const
 
 int Job::state_i(Job_State state)
 {
+  run_state_ = static_cast<std::int32_t>(state);
   activity_ptr_->state = static_cast<std::int32_t>(state);
   return 0;
 }
@@ -196,7 +197,7 @@ int Job::sync(const Action_Options*)
 {
   json_spirit::Object event;
   event["event"] = "sync";
-  event["state"] = static_cast<int>(activity_ptr_->state.load());
+  event["state"] = static_cast<int>(run_state_.load());
   report(std::move(event));
   return 0;
 }
@@ -205,7 +206,7 @@ void Job::complete()
 {
   json_spirit::Object event;
   event["event"] = "complete";
-  event["state"] = static_cast<int>(activity_ptr_->state.load());
+  event["state"] = static_cast<int>(run_state_.load());
   report(std::move(event));
   ACE_Guard<ACE_Thread_Mutex> guard(lock_);
   ++runs_completed_;

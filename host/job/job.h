@@ -112,13 +112,18 @@ public:
   // about to exit, and for tests, which end their process after the run.
   bool wait_job_thread_gone(long max_ms) const;
 
-  // Sets the activity record's state; 0.
+  // Sets the activity record's state, and the run's own (run_state); 0.
   int state_i(Job_State state);
   int state(Job_State state) { return state_i(state); }
-  // Tells the engine the activity changed (a "sync" event); 0.
+  // The state this process's run last set through state_i. The activity
+  // record is shared by every process running the definition, and another
+  // one's run may write it at any time; what this run reports ends with
+  // this state.
+  Job_State run_state() const { return static_cast<Job_State>(run_state_.load()); }
+  // Tells the engine the activity changed (a "sync" event with run_state); 0.
   int sync(const Action_Options* opts);
-  // Ends the run: a "complete" event with the final state, and wakes
-  // wait_complete.
+  // Ends the run: a "complete" event with the run's final state
+  // (run_state), and wakes wait_complete.
   void complete();
 
   // A value of the job's result (a "result" event, and kept).
@@ -156,6 +161,7 @@ private:
   Job_Activity_Handle activity_;
   std::unique_ptr<Job_Activity> private_activity_;
   Job_Activity* activity_ptr_ = nullptr;
+  std::atomic<std::int32_t> run_state_{JOB_STATE_IDLE};
   std::shared_ptr<Job_Report_Box> box_;
   ACE_Log_Msg_Callback_var log_callback_;
 

@@ -12,7 +12,7 @@ void Job_Event_Handler::handle_start_job()
 {
   Job_Activity& act = job_.activity();
   act.start_time = static_cast<std::int64_t>(ACE_OS::time());
-  act.state = JOB_STATE_RUNNING;
+  job_.state(JOB_STATE_RUNNING);
   json_spirit::Object event;
   event["event"] = "start";
   event["activity"] = job_.activity_id();
@@ -23,7 +23,7 @@ void Job_Event_Handler::finish(int state, const char* name)
 {
   Job_Activity& act = job_.activity();
   act.last_run_time = static_cast<std::int64_t>(ACE_OS::time());
-  act.state = state;
+  job_.state(static_cast<Job_State>(state));
   json_spirit::Object event;
   event["event"] = name;
   job_.report(std::move(event));
@@ -39,7 +39,7 @@ void Job_Event_Handler::handle_failure(int code, const char* format, ...)
 {
   Job_Activity& act = job_.activity();
   act.last_run_time = static_cast<std::int64_t>(ACE_OS::time());
-  act.state = JOB_STATE_ERROR;
+  job_.state(JOB_STATE_ERROR);
   json_spirit::Object event;
   event["event"] = "failure";
   event["code"] = code;

@@ -152,14 +152,25 @@ MTF::Error_Code HDFS_File_Reader::open(const char* path)
 {
   if (!cli_ || path == nullptr)
     return MTF::E_FAILED;
+  snapshot_ = snap_mgr_ ? snap_mgr_->covering(path) : nullptr;
+  path_ = path;
   std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
   if (cli_->open(real.c_str(), HDFS_Client::MODE_READ, 0))
     return MTF::E_OK;
   if (errno == ENOENT) {
+    if (snapshot_ != nullptr)
+      return snapshot_gone(path);
     ACE_ERROR((LM_WARNING, ACE_TEXT("File not found that failed to open '%C' and skip it.\n"), path));
     return MTF::E_SKIP;
   }
   ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to open '%C'.\n"), path));
+  return MTF::E_FAILED;
+}
+
+MTF::Error_Code HDFS_File_Reader::snapshot_gone(const char* path) const
+{
+  ACE_ERROR((LM_ERROR, ACE_TEXT("Snapshot '%C' of '%C' is gone: '%C' cannot be read from it.\n"),
+             snapshot_->name.c_str(), snapshot_->origin_dir_path.c_str(), path));
   return MTF::E_FAILED;
 }
 
@@ -176,7 +187,7 @@ MTF::Error_Code HDFS_File_Reader::read(MTF::Buffer& buf)
     return MTF::E_OK;
   }
   if (n == -3)  // the resumption client's answer for a file that is gone
-    return MTF::E_SKIP;
+    return snapshot_ != nullptr ? snapshot_gone(path_.c_str()) : MTF::E_SKIP;
   ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to read hdfs.\n")));
   return MTF::E_FAILED;
 }

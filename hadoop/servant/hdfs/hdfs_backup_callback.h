@@ -55,6 +55,10 @@ private:
   HDFS_Snapshot_Manager_var snap_mgr_;
 };
 
+// A file the run reads from its own snapshot cannot vanish unless the
+// snapshot itself was removed (by another run or by hand): that fails the
+// read, naming the snapshot, where a live file deleted during the run is
+// skipped with a warning.
 class HDFS_File_Reader : public MTF::IFile_Reader {
 public:
   HDFS_File_Reader(HDFS_Client_var cli, HDFS_Snapshot_Manager_var snap_mgr);
@@ -66,8 +70,13 @@ public:
   MTF::Error_Code close() override;
 
 private:
+  // E_FAILED, logged: the open file's snapshot is gone.
+  MTF::Error_Code snapshot_gone(const char* path) const;
+
   HDFS_Client_var cli_;
   HDFS_Snapshot_Manager_var snap_mgr_;
+  const HDFS_Snapshot_Manager::Snapshot_Record* snapshot_ = nullptr;  // of the open file, if read from one
+  std::string path_;                                                  // the open file's live path
 };
 
 // The path an HDFS call uses for `path`: its snapshot path when `mgr` has

@@ -207,22 +207,29 @@ bool HDFS_Snapshot_Manager::delete_snapshot()
   return snap_records_.empty();
 }
 
-void HDFS_Snapshot_Manager::convert(const std::string& path, std::string& snap_path) const
+const HDFS_Snapshot_Manager::Snapshot_Record* HDFS_Snapshot_Manager::covering(const std::string& path) const
 {
-  snap_path.clear();
   for (const Snapshot_Record& rec : snap_records_) {
     // Origins are compared without trailing separators, so that a snapshot
     // of "/" (origin "") covers every absolute path.
     std::string const origin = strip_trailing_sep(rec.origin_dir_path);
     std::string::size_type const n = origin.size();
-    if (path.compare(0, n, origin) != 0 || (path.size() != n && path[n] != '/'))
-      continue;
-    std::string rest = path.substr(n);
-    if (rest == "/")
-      rest.clear();
-    snap_path = strip_trailing_sep(rec.snapshot_dir_path) + rest;
-    if (snap_path.empty())
-      snap_path = "/";
-    return;
+    if (path.compare(0, n, origin) == 0 && (path.size() == n || path[n] == '/'))
+      return &rec;
   }
+  return nullptr;
+}
+
+void HDFS_Snapshot_Manager::convert(const std::string& path, std::string& snap_path) const
+{
+  snap_path.clear();
+  const Snapshot_Record* rec = covering(path);
+  if (rec == nullptr)
+    return;
+  std::string rest = path.substr(strip_trailing_sep(rec->origin_dir_path).size());
+  if (rest == "/")
+    rest.clear();
+  snap_path = strip_trailing_sep(rec->snapshot_dir_path) + rest;
+  if (snap_path.empty())
+    snap_path = "/";
 }

@@ -53,6 +53,9 @@ public:
   bool delete_snapshot();
   // The snapshot path of `path`, or empty when no snapshot covers it.
   void convert(const std::string& path, std::string& snap_path) const;
+  // The record of the snapshot that covers `path` (the one convert uses),
+  // or null. It lives as long as the manager.
+  const Snapshot_Record* covering(const std::string& path) const;
 
   const std::list<Snapshot_Record>& records() const { return snap_records_; }
 

@@ -155,7 +155,7 @@ int agent_job_command(int argc, char* argv[])
       running.push_back(jobs[i]);
   run_until_complete(running, stop_signals);
   for (std::size_t i = 0; i < jobs.size() && status == 0; ++i)
-    status = started[i] ? exit_status_of(jobs[i]->activity().state.load()) : 1;
+    status = started[i] ? exit_status_of(jobs[i]->run_state()) : 1;
   running.clear();
   wait_for_job_threads(jobs);
   return status;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -140,6 +142,43 @@ TEST_F(KerberosConfigurator, AnExistingFileIsNeverTruncated)
   again.init_config();
   EXPECT_EQ(values(file_, {"libdefaults", "ticket_lifetime"}), (Strings{"1h"}));
   EXPECT_EQ(values(file_, {"libdefaults", "forwardable"}), (Strings{"true"}));
+}
+
+TEST_F(KerberosConfigurator, TwoProcessesEditingAtOnceBothWriteAndKeepEachOthersRelations)
+{
+  // Two runs starting together on one machine: each adds its own realms.
+  const int edits = 20;
+  auto realm = [](int process, int i) { return "P" + std::to_string(process) + "-R" + std::to_string(i); };
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t editors[2];
+  for (int p = 0; p < 2; ++p) {
+    editors[p] = ::fork();
+    ASSERT_GE(editors[p], 0);
+    if (editors[p] == 0) {
+      ::close(go[1]);
+      char c;
+      while (::read(go[0], &c, 1) > 0) {
+      }
+      Kerberos_Configurator conf;
+      conf.config_file(file_);
+      for (int i = 0; i < edits; ++i)
+        if (!conf.add_realm(realm(p, i), "kdc-" + realm(p, i), ""))
+          _exit(1);
+      _exit(0);
+    }
+  }
+  // Both start when the pipe closes.
+  ::close(go[0]);
+  ::close(go[1]);
+  for (pid_t editor : editors) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(editor, &status, 0), editor);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < edits; ++i)
+      EXPECT_EQ(kdcs(realm(p, i).c_str()), (Strings{"kdc-" + realm(p, i)})) << realm(p, i);
 }
 
 TEST(GlobalKerberosConfigurator, CreatedOnFirstUseAndNamedByKrb5Config)

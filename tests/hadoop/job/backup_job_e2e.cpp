@@ -9,17 +9,20 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "hadoop/common/agent_hadoop_errors.h"
 #include "host/job/job_state.h"
 #include "host/mtf/mtf_name.h"
 #include "tests/hadoop/job/backup_job_fixture.h"
 #include "tests/hadoop/servant/set_contents.h"
+#include "testing/fakehdfs/store/snapshots.h"
 
 using agent_test::Agent_Job_Run;
 using job_e2e::activity_of;
 using job_e2e::alert_text;
 using job_e2e::alerts_of;
+using job_e2e::in_job_log;
 using json_spirit::Array;
 using json_spirit::Object;
 using json_spirit::Value;
@@ -88,6 +91,17 @@ protected:
       out.push_back(cat);
     }
     return out;
+  }
+
+  // The name of the one snapshot of `dir`, or empty when it has none or
+  // several.
+  std::string only_snapshot_of(const std::string& dir)
+  {
+    fakehdfs::Snapshot_Index index;
+    if (!fakehdfs::load_snapshot_index(fs_.cluster().layout(), index))
+      return std::string();
+    const fakehdfs::Snapshottable_Dir* d = index.find(dir);
+    return d != nullptr && d->snapshots.size() == 1 ? d->snapshots[0].name : std::string();
   }
 
   static std::vector<std::string> names_of(const Array& pieces)
@@ -302,6 +316,84 @@ TEST_F(Backup_Job, TwoDefinitionsOfOneResourceRunOneAfterTheOther)
   EXPECT_TRUE(sets[0].at("parents").get_array().empty());
   EXPECT_EQ(sets[1].at("type").get_str(), "incremental");
   EXPECT_EQ(sets[1].at("parents").get_array(), (Array{sets[0].at("uuid")}));
+}
+
+TEST_F(Backup_Job, OneSnapshotDefinitionInTwoAgentsRunsOneAfterTheOtherAndBothSetsAreWhole)
+{
+  std::map<std::string, std::string> files = write_tree();
+  fs_.cluster().allow_snapshot("/data");
+  // The first run stops in the middle of a file of its snapshot.
+  fakehdfs::Fault mid_file;
+  mid_file.op = "read";
+  mid_file.path = "/data/.snapshot";
+  mid_file.after_bytes = 10000;
+  mid_file.hold = true;
+  std::string const hold = fs_.cluster().add_fault(mid_file);
+  Value const def = backup_definition("def-twice", "full", Object{{"snapshot", true}, {"channels", 3}});
+
+  Agent_Job_Run first;
+  std::thread first_agent([&] { first = run({def}); });
+  bool const held = fs_.cluster().wait_held(hold);
+  // The first goes on once the second waits for it.
+  bool waited = false;
+  Agent_Job_Run second = run(
+    {def},
+    [&](pid_t) {
+      waited = true;
+      fs_.cluster().release(hold);
+    },
+    [](const Object& e) {
+      return e.at("event").get_str() == "log" &&
+             e.at("text").get_str().find("the backup waits for it to end") != std::string::npos;
+    });
+  fs_.cluster().release(hold);
+  first_agent.join();
+
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(waited) << second.err;
+  EXPECT_EQ(first.exit, 0) << first.err;
+  expect_outcome(first, "def-twice", "success");
+  EXPECT_EQ(second.exit, 0) << second.err;
+  expect_outcome(second, "def-twice", "success");
+  EXPECT_FALSE(in_job_log(first, "def-twice", "File not found")) << job_e2e::events_text(first);
+  EXPECT_FALSE(in_job_log(second, "def-twice", "left by an earlier run")) << job_e2e::events_text(second);
+  std::vector<Object> sets = committed_sets();
+  ASSERT_EQ(sets.size(), 2u);
+  // In the order the runs started: the second committed after the first.
+  EXPECT_NE(sets[0].at("uri").get_str().find(activity_of(first, "def-twice")), std::string::npos);
+  EXPECT_NE(sets[1].at("uri").get_str().find(activity_of(second, "def-twice")), std::string::npos);
+  for (const Object& set : sets)
+    servant_test::expect_files(files, read_set(set));
+}
+
+TEST_F(Backup_Job, ASnapshotRemovedUnderItsRunFailsTheRunNamingItAndTheNextRunIsWhole)
+{
+  std::map<std::string, std::string> files = write_tree();
+  fs_.cluster().allow_snapshot("/data");
+  std::string const hold = fs_test::hold_first_snapshot_read(fs_.cluster(), "/data");
+  Value const def = backup_definition("def-gone", "full", Object{{"snapshot", true}, {"channels", 3}});
+  std::string removed;
+  Agent_Job_Run r = run({def}, [&](pid_t) {
+    if (fs_.cluster().wait_held(hold)) {
+      removed = only_snapshot_of("/data");
+      if (!removed.empty())
+        fs_.cluster().delete_snapshot("/data", removed);
+    }
+    fs_.cluster().release(hold);
+  });
+  ASSERT_FALSE(removed.empty()) << r.err;
+  EXPECT_EQ(r.exit, 1) << r.err;
+  expect_outcome(r, "def-gone", "failure");
+  EXPECT_TRUE(in_job_log(r, "def-gone", "Snapshot '" + removed + "' of '/data' is gone: '/data/"))
+    << job_e2e::events_text(r);
+  EXPECT_FALSE(in_job_log(r, "def-gone", "File not found that failed to open")) << job_e2e::events_text(r);
+  EXPECT_TRUE(committed_sets().empty());
+
+  Agent_Job_Run next = run({def});
+  ASSERT_EQ(next.exit, 0) << next.err;
+  std::vector<Object> sets = committed_sets();
+  ASSERT_EQ(sets.size(), 1u);
+  servant_test::expect_files(files, read_set(sets[0]));
 }
 
 TEST_F(Backup_Job, LanfreePoolGetsASessionAndTheKeyStaysOutOfTheLog)

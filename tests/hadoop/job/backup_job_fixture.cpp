@@ -106,9 +106,11 @@ Value Backup_Job_Cluster::backup_definition(const std::string& id, const std::st
 }
 
 agent_test::Agent_Job_Run Backup_Job_Cluster::run(const std::vector<Value>& definitions,
-                                                  const std::function<void(pid_t)>& on_start)
+                                                  const std::function<void(pid_t)>& on_start,
+                                                  const agent_test::Event_Filter& first)
 {
-  agent_test::Agent_Job_Run run = agent_test::run_agent_job(root_.root(), definitions, on_start, settings_);
+  agent_test::Agent_Job_Run run = agent_test::run_agent_job(root_.root(), definitions, on_start, settings_,
+                                                            agent_test::Call_On::FIRST_EVENT, first);
   EXPECT_FALSE(run.logged(test_peers::SHARED_PEER_ACCESS_KEY));
   for (const Object& e : run.events)
     EXPECT_EQ(JSON_Dump(Value(e), false).str().find(test_peers::SHARED_PEER_ACCESS_KEY), std::string::npos);

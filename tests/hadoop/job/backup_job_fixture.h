@@ -42,9 +42,12 @@ protected:
                                        const std::string& source_name = "HDFS") const;
 
   // `agent job` with the fixture's host settings; no run may show the
-  // backup server's access key in its log or events.
+  // backup server's access key in its log or events. `on_start` as
+  // agent_test::run_agent_job calls it, at the first event `first` accepts
+  // (any, when not given).
   agent_test::Agent_Job_Run run(const std::vector<json_spirit::Value>& definitions,
-                                const std::function<void(pid_t)>& on_start = nullptr);
+                                const std::function<void(pid_t)>& on_start = nullptr,
+                                const agent_test::Event_Filter& first = nullptr);
 
   // The sets of the fixture's pool committed so far, in commit order.
   std::vector<json_spirit::Object> committed_sets();

@@ -95,3 +95,24 @@ TEST(Job_Engine, EventsSetTheActivityAndAreReported)
   // Nothing was started, so there is nothing to wait for.
   EXPECT_TRUE(job->wait_complete(0));
 }
+
+TEST(Job_Engine, ARunReportsItsOwnOutcomeWhateverTheSharedRecordSays)
+{
+  // Two agents running one definition map one activity record; each
+  // reports, and ends with, the state its own run set.
+  Job_var mine = plain_job("shared-record");
+  Job_var theirs = plain_job("shared-record");
+  auto sink = std::make_shared<Collect>();
+  mine->set_event_sink(sink);
+  Job_Event_Handler(*mine).handle_start_job();
+  Job_Event_Handler(*theirs).handle_start_job();
+  Job_Event_Handler(*mine).handle_success();
+  Job_Event_Handler(*theirs).handle_failure(-1, nullptr);
+  EXPECT_EQ(mine->activity().state.load(), JOB_STATE_ERROR);
+  EXPECT_EQ(mine->run_state(), JOB_STATE_COMPLETED);
+  EXPECT_EQ(theirs->run_state(), JOB_STATE_ERROR);
+  mine->complete();
+  ASSERT_FALSE(sink->events.empty());
+  EXPECT_EQ(sink->events.back().at("event"), json_spirit::Value("complete"));
+  EXPECT_EQ(sink->events.back().at("state"), json_spirit::Value(static_cast<int>(JOB_STATE_COMPLETED)));
+}

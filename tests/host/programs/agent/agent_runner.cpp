@@ -89,7 +89,8 @@ Agent_Run run_agent_request(const std::string& work_dir, const std::string& meth
 }
 
 Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,
-                            const std::function<void(pid_t)>& on_start, const std::string& settings, Call_On when)
+                            const std::function<void(pid_t)>& on_start, const std::string& settings, Call_On when,
+                            const Event_Filter& first)
 {
   std::string const tag = next_tag();
   std::vector<std::string> args;
@@ -99,14 +100,18 @@ Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_
   for (std::size_t i = 0; i < definitions.size(); ++i)
     args.push_back(write_json(work_dir + "/definition." + tag + "." + std::to_string(i) + ".json", definitions[i]));
   Agent_Job_Run run;
+  bool called = false;
   run.exit = run_agent(args, work_dir + "/agent." + tag + ".err",
-                       [&run, &on_start, when](test_peers::Peer_Process& p, const std::string& line) {
+                       [&](test_peers::Peer_Process& p, const std::string& line) {
                          json_spirit::Value event;
                          EXPECT_TRUE(loads_json(line, event) && event.type() == json_spirit::obj_type) << line;
                          if (event.type() != json_spirit::obj_type)
                            return;
-                         if (run.events.empty() && on_start && when == Call_On::FIRST_EVENT)
+                         if (!called && on_start && when == Call_On::FIRST_EVENT &&
+                             (!first || first(event.get_obj()))) {
+                           called = true;
                            on_start(p.pid());
+                         }
                          run.events.push_back(event.get_obj());
                        },
                        run.err, when == Call_On::SPAWN ? on_start : nullptr);

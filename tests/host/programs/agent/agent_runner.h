@@ -53,12 +53,17 @@ struct Agent_Job_Run {
 // such as a precondition; the agent may not handle signals yet).
 enum class Call_On { FIRST_EVENT, SPAWN };
 
+// Which event FIRST_EVENT waits for: the first one it accepts.
+using Event_Filter = std::function<bool(const json_spirit::Object& event)>;
+
 // `on_start`, when given, is called with the agent's pid (to signal it,
-// say), `when` says when. `settings`, when not empty, is the host settings
-// file the agent loads (-s).
+// say), `when` says when; with FIRST_EVENT and `first`, at the first event
+// that `first` accepts instead. `settings`, when not empty, is the host
+// settings file the agent loads (-s).
 Agent_Job_Run run_agent_job(const std::string& work_dir, const std::vector<json_spirit::Value>& definitions,
                             const std::function<void(pid_t)>& on_start = nullptr,
-                            const std::string& settings = std::string(), Call_On when = Call_On::FIRST_EVENT);
+                            const std::string& settings = std::string(), Call_On when = Call_On::FIRST_EVENT,
+                            const Event_Filter& first = nullptr);
 
 }  // namespace agent_test
 
