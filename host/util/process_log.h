@@ -4,8 +4,8 @@
 // Process-wide logging set-up for the host programs. All code logs through
 // ACE_Log_Msg with the file and line in the text ("%N:%l", filled in by
 // ACE_DEBUG/ACE_ERROR and the internal checks of lumo/check.h, which also use
-// "%?" for a stack trace); this only decides where lines go and which
-// priorities pass.
+// "%?" for a stack trace); this decides where lines go, what form they take
+// and which priorities pass.
 
 #include <ace/Log_Priority.h>
 #include <ace/Log_Record.h>
