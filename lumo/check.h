@@ -13,14 +13,17 @@
 #include <cerrno>
 #include <type_traits>
 
+#include "host/util/multiline_log_scope.h"
 #include "lumo/to_string.h"
 
-// Points the process logger's %N and %l at the check's own spot.
+// Points the process logger's %N and %l at the check's own spot; the
+// entry's stack trace ("%?") keeps its lines in the text log.
 #define LUMO_CHECK_LOG_AT_(...)                                                 \
   do {                                                                          \
     int const lumo_saved_errno_ = errno;                                        \
     ACE_Log_Msg* lumo_log_ = ACE_Log_Msg::instance();                           \
     lumo_log_->conditional_set(__FILE__, __LINE__, -1, lumo_saved_errno_);      \
+    Multiline_Log_Scope const lumo_trace_lines_;                                \
     lumo_log_->log(__VA_ARGS__);                                                \
   } while (0)
 

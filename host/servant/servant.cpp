@@ -17,6 +17,7 @@
 #include "host/servant/servant_environment.h"
 #include "host/servant/servant_log_line.h"
 #include "host/servant/servant_process.h"
+#include "host/util/multiline_log_scope.h"
 
 namespace {
 
@@ -79,7 +80,9 @@ private:
   {
     ACE_Log_Priority priority;
     std::string text;
-    decode_servant_log_line(line, priority, text);
+    bool spans_lines = false;
+    decode_servant_log_line(line, priority, text, spans_lines);
+    Multiline_Log_Scope const lines(spans_lines);
     if (callback_) {
       ACE_Log_Record record(priority, ACE_OS::gettimeofday(), pid_);
       record.msg_data(text.c_str());

@@ -1,59 +1,20 @@
 #include "host/servant/servant_log_backend.h"
 
-#include <ace/Log_Msg.h>
-#include <ace/Log_Msg_Backend.h>
-#include <ace/Log_Record.h>
-
-#include <unistd.h>
-
-#include <cerrno>
-#include <mutex>
-
 #include "host/servant/servant_log_line.h"
-#include "host/util/process_log.h"
+#include "host/util/line_log_backend.h"
+#include "host/util/multiline_log_scope.h"
 
 namespace {
 
-class Servant_Log_Backend : public ACE_Log_Msg_Backend {
-public:
-  explicit Servant_Log_Backend(int fd) : fd_(fd) {}
-
-  int open(const ACE_TCHAR*) override { return 0; }
-  int reset() override { return 0; }
-  int close() override { return 0; }
-
-  ssize_t log(ACE_Log_Record& record) override
-  {
-    std::string const line =
-        encode_servant_log_line(static_cast<ACE_Log_Priority>(record.type()), record.msg_data());
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t done = 0;
-    while (done < line.size()) {
-      ssize_t const n = ::write(fd_, line.data() + done, line.size() - done);
-      if (n == -1 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return -1;  // the caller has gone; nothing else to tell it with
-      done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-  }
-
-private:
-  int fd_;
-  std::mutex mutex_;
-};
+std::string servant_log_line(const ACE_Log_Record& record)
+{
+  return encode_servant_log_line(static_cast<ACE_Log_Priority>(record.type()), record.msg_data(),
+                                 log_entry_spans_lines());
+}
 
 }  // namespace
 
 int open_servant_log(const char* program_name, int fd, ACE_Log_Priority lowest)
 {
-  // Lives as long as the process logs.
-  static Servant_Log_Backend* backend = new Servant_Log_Backend(fd);
-  ACE_Log_Msg::msg_backend(backend);
-  ACE_Log_Msg* log = ACE_Log_Msg::instance();
-  if (log->open(program_name != nullptr ? program_name : "", ACE_Log_Msg::CUSTOM) != 0)
-    return -1;
-  log->priority_mask(priority_mask_from(lowest), ACE_Log_Msg::PROCESS);
-  return 0;
+  return open_line_log(program_name, fd, servant_log_line, lowest);
 }

@@ -6,6 +6,7 @@
 namespace {
 
 const char MARK = '\x1f';
+const char SPANS_LINES = '+';
 
 bool is_priority(unsigned long p)
 {
@@ -15,10 +16,12 @@ bool is_priority(unsigned long p)
 
 }  // namespace
 
-std::string encode_servant_log_line(ACE_Log_Priority priority, const char* text)
+std::string encode_servant_log_line(ACE_Log_Priority priority, const char* text, bool spans_lines)
 {
   std::string line(1, MARK);
   line += std::to_string(static_cast<unsigned long>(priority));
+  if (spans_lines)
+    line += SPANS_LINES;
   line += ' ';
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
     switch (*p) {
@@ -32,16 +35,21 @@ std::string encode_servant_log_line(ACE_Log_Priority priority, const char* text)
   return line;
 }
 
-void decode_servant_log_line(const std::string& line, ACE_Log_Priority& priority, std::string& text)
+void decode_servant_log_line(const std::string& line, ACE_Log_Priority& priority, std::string& text,
+                             bool& spans_lines)
 {
   std::size_t const space = line.find(' ');
   if (line.size() > 1 && line[0] == MARK && space != std::string::npos && space > 1) {
-    std::string const number = line.substr(1, space - 1);
+    std::string number = line.substr(1, space - 1);
+    bool const spans = number.back() == SPANS_LINES;
+    if (spans)
+      number.pop_back();
     char* end = nullptr;
     errno = 0;
     unsigned long const p = std::strtoul(number.c_str(), &end, 10);
-    if (errno == 0 && end != nullptr && *end == '\0' && is_priority(p)) {
+    if (!number.empty() && errno == 0 && end != nullptr && *end == '\0' && is_priority(p)) {
       priority = static_cast<ACE_Log_Priority>(p);
+      spans_lines = spans;
       text.clear();
       for (std::size_t i = space + 1; i < line.size(); ++i) {
         char c = line[i];
@@ -55,6 +63,7 @@ void decode_servant_log_line(const std::string& line, ACE_Log_Priority& priority
     }
   }
   priority = LM_INFO;
+  spans_lines = false;
   text = line;
   text += '\n';
 }

@@ -1,18 +1,33 @@
 #include "host/util/process_log.h"
 
-#include <ace/Log_Msg.h>
+#include <ace/ACE.h>
+#include <ace/Time_Value.h>
 #include <strings.h>
+#include <unistd.h>
 
-int open_process_log(const char* program_name, ACE_Log_Priority lowest, bool verbose)
+#include "host/util/line_log_backend.h"
+#include "host/util/multiline_log_scope.h"
+#include "host/util/text_log_message.h"
+
+std::string text_log_line(const ACE_Log_Record& record)
 {
-  ACE_Log_Msg* log = ACE_Log_Msg::instance();
-  unsigned long flags = ACE_Log_Msg::STDERR;
-  if (verbose)
-    flags |= ACE_Log_Msg::VERBOSE_LITE;
-  if (log->open(program_name != nullptr ? program_name : "", flags) != 0)
-    return -1;
-  log->priority_mask(priority_mask_from(lowest), ACE_Log_Msg::PROCESS);
-  return 0;
+  // ACE's own "YYYY-MM-DD hh:mm:ss.uuuuuu", to milliseconds as its verbose
+  // lines have always shown it.
+  ACE_TCHAR time[27];
+  if (ACE::timestamp(record.time_stamp(), time, sizeof time) == nullptr)
+    time[0] = '\0';
+  time[23] = '\0';
+  std::string line = time;
+  line += '@';
+  line += ACE_Log_Record::priority_name(static_cast<ACE_Log_Priority>(record.type()));
+  line += '@';
+  line += text_log_message(record.msg_data(), log_entry_spans_lines());
+  return line;
+}
+
+int open_process_log(const char* program_name, ACE_Log_Priority lowest)
+{
+  return open_line_log(program_name, STDERR_FILENO, text_log_line, lowest);
 }
 
 unsigned long priority_mask_from(ACE_Log_Priority lowest)

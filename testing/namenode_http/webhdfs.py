@@ -145,12 +145,18 @@ def _writable(store, parts):
     return loc
 
 
+def _uri_path(path):
+    """`path` as a URI carries it: UTF-8, percent-encoded. Header values
+    travel as Latin-1, so a raw multi-byte name could not be sent at all."""
+    return urllib.parse.quote(path)
+
+
 def _redirect(req, extra):
     query = {k: v for k, v in req.query.items() if k not in ("noredirect",)}
     query.update(extra)
     query["datanode"] = "true"
     query["namenoderpcaddress"] = req.nn_authority
-    url = "%s%s%s?%s" % (req.base_url, PREFIX, urllib.parse.quote(req.path),
+    url = "%s%s%s?%s" % (req.base_url, PREFIX, _uri_path(req.path),
                          urllib.parse.urlencode(query))
     if _bool(req.param("noredirect")):
         return json_response(200, {"Location": url})
@@ -364,7 +370,7 @@ def op_create(store, req, parts):
         for chunk in req.read_body():
             f.write(chunk)
     return Response(201, headers={"Location": "hdfs://%s%s" % (req.nn_authority,
-                                                               path_text(parts))})
+                                                               _uri_path(path_text(parts)))})
 
 
 def op_append(store, req, parts):

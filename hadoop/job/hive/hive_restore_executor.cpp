@@ -137,7 +137,7 @@ bool Executor::execute(HDFS_Restore restore, json_spirit::Object params)
       ACE_DEBUG((LM_INFO, "No Hive databases to restore.\n"));
       return !left_out_;
     }
-    ACE_ERROR((LM_EMERGENCY, "Unexpected error in %N:%l, mtf_restore_select is empty:\n%?\n"));
+    LUMO_CHECK_LOG_AT_(LM_EMERGENCY, "Unexpected error in %N:%l, mtf_restore_select is empty:\n%?\n");
     return false;
   }
   params["target_location"] = target_hdfs_tmp_path_;

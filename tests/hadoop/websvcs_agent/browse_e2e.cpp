@@ -14,6 +14,7 @@
 #include "tests/hadoop/hive_client/hive_client_test_env.h"
 #include "tests/hadoop/servant/fs_cluster_fixture.h"
 #include "tests/hadoop/websvcs_agent/management_agent.h"
+#include "tests/support/text_log_lines.h"
 
 using agent_test::Agent_Run;
 using json_spirit::Array;
@@ -109,6 +110,32 @@ TEST_F(Browse_HDFS_Hive, HiveDatabasesAndTablesAreListed)
   agent_.put_instance("res-odd", Object{{"type", "HIVE"}, {"hive_uuid", "hive-1"}});
   run = browse(Object{{"resource_uuid", "res-odd"}});
   EXPECT_EQ(run.out.get_obj().at("message"), Value("Unexpected instance ext type."));
+}
+
+// Values a request carries reach the text log escaped: a newline or an
+// escape sequence in one can neither begin a line that reads as an entry
+// nor reach the operator's terminal.
+TEST_F(Browse_HDFS_Hive, ControlCharactersInRequestValuesCannotForgeLogLines)
+{
+  std::string const forged = "\r\n2024-01-01 00:00:00.000@LM_ERROR@forged\x1b[2J\x07\x7f";
+  struct Case {
+    const char* method;
+    Object params;
+    const char* shown;  // how the value shows in the log (or enough to find it)
+  } const cases[] = {
+    {"instance.logon", Object{{"name", "x" + forged}, {"user", "operator"}, {"password", "p"}},
+     "'x\\r\\n2024-01-01 00:00:00.000@LM_ERROR@forged\\x1b[2J\\x07\\x7f'"},
+    {"hadoop.list", Object{{"host_uuid", "host-browse"}, {"path", "/data/x" + forged}},
+     "'/data/x"},
+    {"hadoop.list", Object{{"resource_uuid", "res-hive"}, {"database", "hr" + forged}}, "name 'hr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(JSON_Dump(Value(c.params), false).str());
+    Agent_Run run = agent_.request(c.method, Value(c.params));
+    EXPECT_EQ(run.exit, 1) << run.err;
+    EXPECT_TRUE(run.logged(c.shown)) << run.err;
+    EXPECT_EQ(test_support::unsound_log_lines(run.err), std::vector<std::string>()) << run.err;
+  }
 }
 
 class Browse_HBase : public test_peers::ZooKeeper_Suite {

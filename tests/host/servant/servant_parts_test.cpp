@@ -18,27 +18,34 @@ TEST(Servant_Log_Line, RecordsSurviveTheirNewlinesAndBackslashes)
 {
   const char* const texts[] = {"plain\n", "Unexpected error in a.cpp:3, x is NULL:\nframe 1\nframe 2\n",
                                "back\\slash \\n literal\r\n", ""};
-  for (const char* text : texts) {
-    std::string line = encode_servant_log_line(LM_EMERGENCY, text);
-    ASSERT_EQ(line.back(), '\n');
-    line.pop_back();
-    EXPECT_EQ(line.find('\n'), std::string::npos);
-    ACE_Log_Priority p = LM_TRACE;
-    std::string back;
-    decode_servant_log_line(line, p, back);
-    EXPECT_EQ(p, LM_EMERGENCY);
-    EXPECT_EQ(back, text);
+  for (bool spans_lines : {false, true}) {
+    for (const char* text : texts) {
+      std::string line = encode_servant_log_line(LM_EMERGENCY, text, spans_lines);
+      ASSERT_EQ(line.back(), '\n');
+      line.pop_back();
+      EXPECT_EQ(line.find('\n'), std::string::npos);
+      ACE_Log_Priority p = LM_TRACE;
+      std::string back;
+      bool spans = !spans_lines;
+      decode_servant_log_line(line, p, back, spans);
+      EXPECT_EQ(p, LM_EMERGENCY);
+      EXPECT_EQ(back, text);
+      EXPECT_EQ(spans, spans_lines) << text;
+    }
   }
 }
 
 TEST(Servant_Log_Line, OtherOutputArrivesAsInformationAsItIs)
 {
-  for (const char* line : {"Exception in thread main", "\x1f" "3 not a single priority bit", "\x1f" "x y"}) {
+  for (const char* line : {"Exception in thread main", "\x1f" "3 not a single priority bit", "\x1f" "x y",
+                           "\x1f" "+ no number"}) {
     ACE_Log_Priority p = LM_ERROR;
     std::string text;
-    decode_servant_log_line(line, p, text);
+    bool spans_lines = true;
+    decode_servant_log_line(line, p, text, spans_lines);
     EXPECT_EQ(p, LM_INFO);
     EXPECT_EQ(text, std::string(line) + "\n");
+    EXPECT_FALSE(spans_lines);
   }
 }
 

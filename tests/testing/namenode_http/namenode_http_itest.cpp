@@ -7,6 +7,7 @@
 #include "tests/testing/fakehdfs/libhdfs_fixture.h"
 #include "tests/testing/namenode_http/http_client.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -240,6 +241,82 @@ TEST_F(Namenode_Http_Test, DataWrittenOverHttpReadsBackThroughLibhdfs) {
   Answer open = http("GET", webhdfs("/up/f", "op=OPEN&noredirect=true"));
   ASSERT_EQ(open.status, 200);
   EXPECT_EQ(http("GET", open.json()["Location"].as_string()).body, "written over http");
+}
+
+// Every byte but the unreserved ones and '/' as %XX, as a client sends a
+// path (and as the peer's own Location headers must carry it).
+std::string percent_encoded(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xf];
+    }
+  }
+  return out;
+}
+
+// Names of multi-byte UTF-8 characters, up to HDFS's longest (255 bytes),
+// get through every step a client takes on a file exactly as an ASCII name.
+TEST_F(Namenode_Http_Test, MultiByteNamesGetTheRepliesOfAnAsciiName) {
+  std::string const e2 = "\xC3\xA9", e3 = "\xE2\x82\xAC", e4 = "\xF0\x9F\x98\x80";
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  std::string const names[] = {"plain",          "c" + e2,       "c" + e3,
+                               "c" + e4,         std::string(255, 'a'),
+                               times(e2, 127) + "x", times(e3, 85), times(e4, 63) + "abc"};
+  hdfsFS fs = connected();
+  int n = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes: " + name.substr(0, 12));
+    std::string const dir = "/c" + std::to_string(++n), file = dir + "/" + name;
+    std::string const moved = "/r" + std::to_string(n) + "/" + name;
+    ASSERT_EQ(http("PUT", webhdfs("/r" + std::to_string(n), "op=MKDIRS")).status, 200);
+    std::string const url = webhdfs(percent_encoded(file), "");
+
+    Answer create = http("PUT", url + "op=CREATE&overwrite=true");
+    ASSERT_EQ(create.status, 307) << create.body;
+    Request_Options hi;
+    hi.body = "hi";
+    Answer created = http("PUT", create.headers["location"], hi);
+    ASSERT_EQ(created.status, 201) << created.body;
+    std::string const at = created.headers["location"];
+    EXPECT_EQ(at.substr(at.find('/', std::string("hdfs://").size())), percent_encoded(file));
+
+    Answer append = http("POST", url + "op=APPEND");
+    ASSERT_EQ(append.status, 307) << append.body;
+    Request_Options more;
+    more.body = "!!";
+    EXPECT_EQ(http("POST", append.headers["location"], more).status, 200);
+
+    Answer open = http("GET", url + "op=OPEN");
+    ASSERT_EQ(open.status, 307) << open.body;
+    Answer read = http("GET", open.headers["location"]);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, "hi!!");
+
+    Answer status = http("GET", url + "op=GETFILESTATUS");
+    ASSERT_EQ(status.status, 200) << status.body;
+    EXPECT_EQ(status.json()["FileStatus"]["length"].as_int(), 4);
+    Answer listed = http("GET", webhdfs(dir, "op=LISTSTATUS"));
+    ASSERT_EQ(listed.status, 200) << listed.body;
+    Json list = listed.json()["FileStatuses"]["FileStatus"];
+    ASSERT_EQ(list.elements().size(), 1u);
+    EXPECT_EQ(list.elements()[0]["pathSuffix"].as_string(), name);
+
+    Answer renamed = http("PUT", url + "op=RENAME&destination=" + percent_encoded(moved));
+    EXPECT_EQ(renamed.status, 200);
+    EXPECT_EQ(renamed.body, "{\"boolean\": true}");
+    EXPECT_EQ(http("GET", url + "op=GETFILESTATUS").status, 404);
+    EXPECT_EQ(get(fs, moved, 3), "hi!!");
+  }
 }
 
 TEST_F(Namenode_Http_Test, JmxBeansCarryWhatTheModuleReads) {

@@ -16,6 +16,7 @@
 #include "hadoop/common/agent_hadoop_errors.h"
 #include "host/json/json_text.h"
 #include "tests/hadoop/job/hive/hive_agent_jobs_fixture.h"
+#include "tests/support/text_log_lines.h"
 #include "testing/fakehdfs/fake_cluster.h"
 
 using agent_test::Agent_Job_Run;
@@ -478,6 +479,40 @@ TEST_F(Hive_Restore_Job, ATemporaryDirectoryThatIsNotAbsoluteIsRefusedBeforeAnyt
       << r.err;
     EXPECT_EQ(cluster_files(), before);
     EXPECT_EQ(databases().count("hr"), 0u);
+  }
+}
+
+// Names and directories a restore definition carries reach the text log
+// escaped: a newline or an escape sequence in one can neither begin a line
+// that reads as an entry nor reach the operator's terminal.
+TEST_F(Hive_Restore_Job, ControlCharactersInDefinitionValuesCannotForgeLogLines)
+{
+  Object const set = back_up_sales_and_hr();
+  ASSERT_FALSE(set.empty());
+  std::string const forged = "\r\n2024-01-01 00:00:00.000@LM_ERROR@forged\x1b[2J\x07\x7f";
+  struct Case {
+    const char* what;
+    Array entries;
+    Object options;
+    const char* shown;  // enough of the value's log line to find it
+  } const cases[] = {
+    {"a temporary directory", Array{Value(Object{{"database", "sales"}})}, Object{{"temp_dir", "/staging" + forged}},
+     "The Hive restore temporary directory '/staging?\?2024-01-01 00:00:00.000@LM_ERROR@forged?[2J?\?'"},
+    {"a table", Array{Value(Object{{"table", "sales/items" + forged}})}, Object(),
+     "no table 'items\\r\\n2024-01-01 00:00:00.000@lm_error@forged\\x1b[2j\\x07\\x7f'"},
+    {"a database", Array{Value(Object{{"database", "sales" + forged}})}, Object(),
+     "for database 'sales\\r\\n2024-01-01 00:00:00.000@lm_error@forged\\x1b[2j\\x07\\x7f'"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Agent_Job_Run r =
+      run({restore_definition_of("def-forged-" + std::to_string(n++), set, "overwrite", c.entries, c.options)});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_TRUE(r.logged(c.shown)) << r.err;
+    EXPECT_EQ(test_support::unsound_log_lines(r.err), std::vector<std::string>()) << r.err;
+    EXPECT_TRUE(served("hadoop.hive.drop").empty());
+    EXPECT_EQ(tables_of("sales"), (Array{"items", "orders", "archive"}));
   }
 }
 
