@@ -242,6 +242,11 @@ long Cluster_Lock::entry_byte(const std::string& entry_file) {
   return static_cast<long>(std::hash<std::string>()(entry_file) % static_cast<size_t>(kEntryLockBytes));
 }
 
+bool Cluster_Lock::share_turns(const std::string& entry_file, const std::string& other_entry_file) {
+  size_t const one = std::hash<std::string>()(entry_file), other = std::hash<std::string>()(other_entry_file);
+  return entry_byte(entry_file) == entry_byte(other_entry_file) || one % kEntryLocks == other % kEntryLocks;
+}
+
 Cluster_Lock::Cluster_Lock(const std::string& cluster_dir, const std::string& entry_file)
     : shared_(process_lock_mutex()) {
   size_t const hash = std::hash<std::string>()(entry_file);

@@ -63,6 +63,10 @@ public:
   Cluster_Lock(const Cluster_Lock&) = delete;
   // The byte of "lock" that changes of `entry_file` lock across processes.
   static long entry_byte(const std::string& entry_file);
+  // Whether changes of the two entries wait for each other: they share a
+  // byte of "lock", or the mutex that orders this process's own changes
+  // (fewer mutexes than bytes, so two bytes may share one).
+  static bool share_turns(const std::string& entry_file, const std::string& other_entry_file);
   Cluster_Lock& operator=(const Cluster_Lock&) = delete;
 
 private:

@@ -403,8 +403,7 @@ TEST_F(Fake_Hdfs_Test, AChangeOfOneEntryHoldsUpOnlyThatEntry) {
     return cluster_->layout().live_attrs(p);
   };
   std::string other = "/b";
-  for (int i = 0; fakehdfs::Cluster_Lock::entry_byte(attrs(other)) ==
-                      fakehdfs::Cluster_Lock::entry_byte(attrs("/a")) && i < 100; ++i)
+  for (int i = 0; fakehdfs::Cluster_Lock::share_turns(attrs(other), attrs("/a")) && i < 100; ++i)
     other = "/b" + std::to_string(i);
   cluster_->write_file("/a", "x");
   cluster_->write_file(other, "y");
