@@ -97,15 +97,18 @@ public:
 protected:
   virtual bool execute_i(const Action_Options* opts) = 0;
 
-  // The outcome of a run that did not finish, by what the activity state
-  // asks for: paused, canceled, or failed.
+  // The outcome of a run that did not finish: canceled when its stop was
+  // asked (Job::stop_asked, whatever another process wrote into the shared
+  // record since), paused when the activity state asks for a pause, else
+  // failed.
   void report_unfinished()
   {
-    switch (act_.state.load()) {
-      case JOB_STATE_PAUSING: evt_handler_.handle_paused(); break;
-      case JOB_STATE_CANCELING: evt_handler_.handle_canceled(); break;
-      default: evt_handler_.handle_failure(-1, nullptr); break;
-    }
+    if (job_.stop_asked())
+      evt_handler_.handle_canceled();
+    else if (act_.state.load() == JOB_STATE_PAUSING)
+      evt_handler_.handle_paused();
+    else
+      evt_handler_.handle_failure(-1, nullptr);
   }
 
   // Succeeds when the script did (or its failure is to be ignored) and the

@@ -167,6 +167,11 @@ public:
   // DEFERRED_CANCEL_BUDGET seconds, so a stop is never held off for long.
   void defer_cancel(bool deferred) { cancel_deferred_ = deferred; }
   static constexpr std::int64_t DEFERRED_CANCEL_BUDGET = 60;
+  // The job's cancel predicate; false while the cancel is deferred. While
+  // it holds, the resumption client's calls are cut short (false, or -4
+  // for a read, with errno ECANCELED, and no log line), and a failure is
+  // the stop's: a caller says nothing of it either.
+  bool is_canceled() const;
 
   // Replication of files created later; 0: the cluster's default.
   void set_replicas(std::int16_t replicas) { replicas_ = replicas; }
@@ -191,8 +196,6 @@ protected:
   bool check_and_connect();
   // Fills the credentials libhdfs connects with, by the cluster's "auth".
   bool renew_kerberos_ticket();
-  // The job's cancel predicate; false while the cancel is deferred.
-  bool is_canceled() const;
   // The retry budget of the options, seconds (negative: none), bounded as
   // defer_cancel says once the job is canceled.
   std::int64_t retry_budget() const;

@@ -21,6 +21,8 @@ public:
   // connection is good again and the next attempt may start.
   bool again(int line)
   {
+    if (client_.cut_short())
+      return false;
     if (!client_.check_and_connect())
       return false;
     std::int64_t const budget = client_.retry_budget();
@@ -71,7 +73,7 @@ bool HDFS_Resumption_Client::open(const char* path, Open_Mode mode, std::int64_t
 
   Retry_Frame frame(*this);
   for (;;) {
-    if (is_canceled())
+    if (cut_short())
       return false;
     errno = 0;
     if (HDFS_Client::open(path, mode, offset))
@@ -96,7 +98,7 @@ ssize_t HDFS_Resumption_Client::read(void* buf, std::size_t size)
 {
   Retry_Frame frame(*this);
   for (bool reopen = false;; reopen = true) {
-    if (is_canceled())
+    if (cut_short())
       return -4;
     errno = 0;
     if (reopen && !HDFS_Client::open(path_.c_str(), MODE_READ, static_cast<std::int64_t>(read_offset_))) {
@@ -141,10 +143,8 @@ ssize_t HDFS_Resumption_Client::write_piece(const char* buf, std::size_t size)
 {
   Retry_Frame frame(*this);
   for (bool reconnected = false;; reconnected = true) {
-    if (is_canceled()) {
-      ACE_DEBUG((LM_DEBUG, "file \"%s\" restoration has been interrupted.\n", path_.c_str()));
+    if (cut_short())
       return -1;
-    }
     ssize_t lost;
     if (!reconnected) {
       if (!keep_log_within_bound(size))
@@ -244,6 +244,14 @@ bool HDFS_Resumption_Client::flush()
 
 bool HDFS_Resumption_Client::close(bool flush)
 {
+  // A stopped run gives up the file it has open: it is let go of unflushed
+  // at once, so that it is never flushed later on a connection's way out
+  // (the caller removes what it was writing).
+  if (cut_short()) {
+    HDFS_Client::close(false);
+    errno = ECANCELED;
+    return false;
+  }
   return finish_writer([this, flush] { return HDFS_Client::close(flush); },
                        [this] { return HDFS_Client::close(false); }, __LINE__);
 }
@@ -256,7 +264,7 @@ bool HDFS_Resumption_Client::finish_writer(const std::function<bool()>& attempt,
   bool const writer = is_open() && is_writable();
   Retry_Frame frame(*this);
   for (bool reconnected = false;; reconnected = true) {
-    if (is_canceled())
+    if (cut_short())
       return false;
     ssize_t lost;
     if (!reconnected) {
@@ -286,7 +294,7 @@ bool HDFS_Resumption_Client::retry_plain(const std::function<bool()>& attempt, i
 {
   Retry_Frame frame(*this);
   for (bool retry = false;; retry = true) {
-    if (is_canceled())
+    if (cut_short())
       return false;
     errno = 0;
     if (retry && done_before && done_before())
@@ -328,6 +336,14 @@ bool HDFS_Resumption_Client::rename(const char* from, const char* to)
 {
   return retry_plain([&] { return HDFS_Client::rename(from, to); }, __LINE__,
                      [&] { return moved(from, to); });
+}
+
+bool HDFS_Resumption_Client::cut_short() const
+{
+  if (!is_canceled())
+    return false;
+  errno = ECANCELED;
+  return true;
 }
 
 bool HDFS_Resumption_Client::moved(const char* from, const char* to)

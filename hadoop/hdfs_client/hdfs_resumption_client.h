@@ -21,7 +21,10 @@
 // per client is therefore the bound, however long the file.
 //
 // Results besides the plain client's: read -4 canceled, -3 the file is gone,
-// -2 failover failed or the budget is spent; write -1 for every failure.
+// -2 failover failed or the budget is spent; write -1 for every failure. A
+// call that the job's cancel cuts short (HDFS_Client::is_canceled) fails
+// with errno ECANCELED and logs nothing; a close cut short lets go of the
+// open file unflushed.
 
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +97,8 @@ private:
                    const std::function<bool()>& done_before = {});
   // Whether `from` is gone and `to` is there.
   bool moved(const char* from, const char* to);
+  // Whether the job's cancel cuts the call short now (errno ECANCELED).
+  bool cut_short() const;
   // The retry frame of flush and close: `attempt` first; after it failed on
   // a writer, failover and replay of the lost bytes, then `after_replay`.
   bool finish_writer(const std::function<bool()>& attempt, const std::function<bool()>& after_replay,

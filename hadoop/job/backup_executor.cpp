@@ -63,7 +63,9 @@ bool Backup_Executor::is_hbase() const { return src_->name() == "HBase"; }
 bool Backup_Executor::stop_requested() const
 {
   int const state = act_.state.load();
-  return state == JOB_STATE_CANCELING || state == JOB_STATE_PAUSING || state == JOB_STATE_ABORTING;
+  // A stop stays asked once another process's run of the definition ended
+  // on it and left CANCELED in the record they share.
+  return state == JOB_STATE_PAUSING || state == JOB_STATE_ABORTING || job_.stop_asked();
 }
 
 bool Backup_Executor::lock_minor_resource(Job_Mutex& mutex)

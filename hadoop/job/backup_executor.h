@@ -66,8 +66,8 @@ protected:
   bool is_hive() const;
   bool is_hbase() const;
 
-  // True once a stop, pause or abort was asked for the run: long waits of
-  // the executor end then.
+  // True once a stop (Job::stop_asked), pause or abort was asked for the
+  // run: long waits of the executor end then.
   bool stop_requested() const;
   // Takes the minor resource's mutex, waiting while another run of this or
   // another agent process holds it; false (logged) when a stop ends the

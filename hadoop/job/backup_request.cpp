@@ -115,7 +115,7 @@ bool Backup_Executor::call_servant(const json_spirit::Object& params, json_spiri
   // A servant that ended without any answer failed as much as one that
   // answered with an error: both are the run's failure to back up.
   if (!ok) {
-    if (act_.state.load() != JOB_STATE_CANCELING) {
+    if (!job_.stop_asked()) {
       alert(AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA);
       ACE_ERROR((LM_ERROR, "Failed to backup.\n"));
     }

@@ -307,7 +307,7 @@ bool Restore_Executor::execute_hdfs_restore(json_spirit::Object& params)
   bool const ok = execute_hadoop_servant("hadoop.restore", params, result, job_.log_msg_callback());
   progress.stop();
   if (!ok) {
-    if (act_.state.load() != JOB_STATE_CANCELING)
+    if (!job_.stop_asked())
       alert(AGENT_HADOOP_ERROR_FAILED_TO_RESTORE_DATA);
     ACE_ERROR_RETURN((LM_ERROR, "Failed to restore hdfs.\n"), false);
   }

@@ -26,7 +26,8 @@ MTF::Error_Code File_Writer::write(const char* data, std::size_t size)
   while (size > 0) {
     ssize_t const n = cli_->write(data, size);
     if (n <= 0) {
-      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to write data.\n")));
+      if (!stopped())
+        ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to write data.\n")));
       return MTF::E_FAILED;
     }
     data += n;

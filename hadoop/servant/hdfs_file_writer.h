@@ -23,6 +23,11 @@ public:
   // Flushes, then closes.
   MTF::Error_Code close() override;
 
+protected:
+  // Whether the job's stop cuts the client's calls short: a failure now
+  // is the stop's, and not logged as the file's.
+  bool stopped() const { return cli_ != nullptr && cli_->is_canceled(); }
+
 private:
   HDFS_Client_var cli_;
 };

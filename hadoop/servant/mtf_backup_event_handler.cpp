@@ -1,5 +1,7 @@
 #include "hadoop/servant/mtf_backup_event_handler.h"
 
+#include "hadoop/common/utils.h"
+
 MTF_Backup_Event_Handler::MTF_Backup_Event_Handler(Job_Activity* act) : MTF::Event_Handler(PRM_FILE_SIZE), act_(act) {}
 
 int MTF_Backup_Event_Handler::handle_progress(int progress, std::uint64_t, std::uint64_t, std::uint64_t)
@@ -9,7 +11,6 @@ int MTF_Backup_Event_Handler::handle_progress(int progress, std::uint64_t, std::
   return 0;
 }
 
-bool MTF_Backup_Event_Handler::canceling()
-{
-  return act_->state.load() == JOB_STATE_CANCELING;
-}
+// By the same rule as the HDFS clients' cancel: whenever they cut calls
+// short, the run knows it is being stopped.
+bool MTF_Backup_Event_Handler::canceling() { return is_job_canceled(act_); }

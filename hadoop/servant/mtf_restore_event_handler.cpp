@@ -1,6 +1,6 @@
 #include "hadoop/servant/mtf_restore_event_handler.h"
 
-#include "host/job/job_state.h"
+#include "hadoop/common/utils.h"
 
 MTF_Restore_Event_Handler::MTF_Restore_Event_Handler(Job_Activity* act)
     : MTF::Event_Handler(PRM_FILE_SIZE), act_(act)
@@ -16,4 +16,6 @@ int MTF_Restore_Event_Handler::handle_progress(int progress, std::uint64_t, std:
   return 0;
 }
 
-bool MTF_Restore_Event_Handler::canceling() { return act_->state.load() == JOB_STATE_CANCELING; }
+// By the same rule as the HDFS clients' cancel: whenever they cut calls
+// short, the run knows it is being stopped.
+bool MTF_Restore_Event_Handler::canceling() { return is_job_canceled(act_); }

@@ -103,6 +103,7 @@ int Job::start(const Action_Options* opts)
     activity_id_ = new_uuid_string();
     ++runs_started_;
   }
+  stop_asked_ = false;
   state_i(JOB_STATE_STARTING);
   int const rc = start_i(opts);
   if (rc != 0) {
@@ -168,7 +169,15 @@ Job* Job::of_job_thread() { return this_threads_job; }
 bool Job::stop_requested() const
 {
   std::int32_t const state = activity_ptr_->state.load();
-  return state == JOB_STATE_CANCELING || state == JOB_STATE_ABORTING;
+  return state == JOB_STATE_CANCELING || state == JOB_STATE_ABORTING || stop_asked_.load();
+}
+
+bool Job::stop_asked()
+{
+  std::int32_t const state = activity_ptr_->state.load();
+  if (state == JOB_STATE_CANCELING || state == JOB_STATE_CANCELED)
+    stop_asked_ = true;
+  return stop_asked_.load();
 }
 
 bool Job::wait_job_thread_gone(long max_ms) const
@@ -188,6 +197,8 @@ bool Job::wait_job_thread_gone(long max_ms) const
 
 int Job::state_i(Job_State state)
 {
+  if (state == JOB_STATE_CANCELING)
+    stop_asked_ = true;
   run_state_ = static_cast<std::int32_t>(state);
   activity_ptr_->state = static_cast<std::int32_t>(state);
   return 0;

@@ -99,8 +99,18 @@ public:
   // The job whose thread the calling thread is, or null.
   static Job* of_job_thread();
   // True while the run is asked to end now: the activity state is CANCELING
-  // or ABORTING. (A pause lets what runs finish.)
+  // or ABORTING, or this run's stop was asked (stop_asked). (A pause lets
+  // what runs finish.)
   bool stop_requested() const;
+  // Whether a stop was asked of the current run: by this process (a
+  // CANCELING it set through state_i: the engine's stop or abort, the
+  // agent's signal) or through the activity record (CANCELING, or CANCELED
+  // where another process's run of the definition ended on that stop).
+  // Held until the next start, since the record is shared by every process
+  // running the definition and another one may overwrite the state
+  // afterwards; a run asked to stop ends canceled whatever the record says
+  // then.
+  bool stop_asked();
   // The kernel's id of the last thread set_job_thread recorded; 0 before.
   // The job thread runs detached, so a program that is about to exit waits
   // for this id to leave /proc/self/task: until then the thread's own exit
@@ -162,6 +172,7 @@ private:
   std::unique_ptr<Job_Activity> private_activity_;
   Job_Activity* activity_ptr_ = nullptr;
   std::atomic<std::int32_t> run_state_{JOB_STATE_IDLE};
+  std::atomic<bool> stop_asked_{false};
   std::shared_ptr<Job_Report_Box> box_;
   ACE_Log_Msg_Callback_var log_callback_;
 

@@ -69,7 +69,8 @@ void Backup_Channel::run()
   route_thread_log(plan_.log_callback);
   cb_ = factory_.make();
   if (cb_.get() == nullptr) {
-    ACE_ERROR((LM_ERROR, "Failed to make the backup callback of channel %u.\n", index_));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to make the backup callback of channel %u.\n", index_));
     ctl_.fail();
   } else {
     sep_ = cb_->directory_separator();
@@ -143,7 +144,8 @@ bool Backup_Channel::walk(std::vector<Planned_Work>& planned)
     Callback_Stat st;
     // A NUL would cut the path the callback sees (and no catalog holds one).
     if (src.empty() || src.find('\0') != std::string::npos || !cb_->lstat(src.c_str(), st)) {
-      ACE_ERROR((LM_ERROR, "Failed to stat backup source '%s'.\n", src.c_str()));
+      if (!ctl_.stopping())
+        ACE_ERROR((LM_ERROR, "Failed to stat backup source '%s'.\n", src.c_str()));
       return false;
     }
     bool is_dir = is_dir_mode(st.mode);
@@ -181,7 +183,8 @@ bool Backup_Channel::list_dir(const std::string& dir, std::vector<Listed_Entry>&
     }
   }
   if (!ok) {
-    ACE_ERROR((LM_ERROR, "Failed to list directory '%s'.\n", dir.c_str()));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to list directory '%s'.\n", dir.c_str()));
     return false;
   }
   std::sort(listed.begin(), listed.end(),
@@ -225,6 +228,8 @@ bool Backup_Channel::walk_tree(const std::string& root, Spools& spools)
       if (plan_.filter != nullptr && !plan_.filter->accept(child.c_str(), is_dir))
         continue;
       if (!with_status && !cb_->lstat(child.c_str(), entry.st)) {
+        if (ctl_.stopping())
+          return false;
         ACE_DEBUG((LM_WARNING, "Skip '%s': its status cannot be read.\n", child.c_str()));
         ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, child.c_str());
         continue;
@@ -371,7 +376,8 @@ Backup_Channel::Store_Result Backup_Channel::store_file(format::Catalog_Entry& e
     return SKIPPED;
   }
   if (rc != E_OK) {
-    ACE_ERROR((LM_ERROR, "Failed to open '%s' for backup.\n", path));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to open '%s' for backup.\n", path));
     return FAILED;
   }
   // Every successful open is closed, whatever follows.
@@ -386,7 +392,7 @@ Backup_Channel::Store_Result Backup_Channel::store_file(format::Catalog_Entry& e
       return FAILED;
     buf.used_size(0);
     rc = reader->read(buf);
-    if (rc == E_SKIP) {
+    if (rc == E_SKIP && !ctl_.stopping()) {
       closer.reset();
       if (!data.truncate_to(start)) {
         ACE_ERROR((LM_ERROR, "Failed to truncate '%s/%s', errno=%d, %m\n", dir_.path().c_str(),
@@ -399,7 +405,8 @@ Backup_Channel::Store_Result Backup_Channel::store_file(format::Catalog_Entry& e
       return SKIPPED;
     }
     if (rc != E_OK) {
-      ACE_ERROR((LM_ERROR, "Failed to read '%s' for backup.\n", path));
+      if (!ctl_.stopping())
+        ACE_ERROR((LM_ERROR, "Failed to read '%s' for backup.\n", path));
       return FAILED;
     }
     std::uint32_t n = buf.used_size();
@@ -426,7 +433,8 @@ Backup_Channel::Store_Result Backup_Channel::store_file(format::Catalog_Entry& e
   }
   closer.reset();
   if (close_rc != E_OK) {
-    ACE_ERROR((LM_ERROR, "Failed to close '%s' after backup.\n", path));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to close '%s' after backup.\n", path));
     return FAILED;
   }
   e.data.offset = start;

@@ -133,7 +133,7 @@ bool MTF_Backup::backup(const std::string&)
     ctl.finish(false);
     ACE_ERROR((LM_ERROR, "Failed to write backup set %u of '%s' in '%s'%s.\n", plan.seq,
                minor_resource_id_.c_str(), dir.path().c_str(),
-               ctl.canceled() ? ": the run was canceled" : ""));
+               ctl.stopping() ? ": the run was canceled" : ""));
     return false;
   }
 

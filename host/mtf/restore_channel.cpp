@@ -133,7 +133,8 @@ Restore_Channel::Target_Result Restore_Channel::target_of(const format::Catalog_
     if (rc == E_SKIP)
       return TARGET_SKIP;
     if (rc != E_OK) {
-      ACE_ERROR((LM_ERROR, "Failed to convert the restore path of '%s'.\n", e.path.c_str()));
+      if (!ctl_.stopping())
+        ACE_ERROR((LM_ERROR, "Failed to convert the restore path of '%s'.\n", e.path.c_str()));
       return TARGET_FAILED;
     }
   }
@@ -172,7 +173,8 @@ bool Restore_Channel::make_room(IRestore_Callback& cb, const std::string& target
   if (place != PLACE_TAKEN)
     return true;
   if (!cb.unlink(target.c_str())) {
-    ACE_ERROR((LM_ERROR, "Failed to remove '%s' to restore it.\n", target.c_str()));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to remove '%s' to restore it.\n", target.c_str()));
     return false;
   }
   return true;
@@ -202,7 +204,8 @@ bool Restore_Channel::restore_dir(IRestore_Callback& cb, const format::Catalog_E
   if (place == PLACE_EMPTY)
     note_missing_dirs(cb, parent_of(target));
   if (!cb.mkdir_p(target.c_str())) {
-    ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", target.c_str()));
     return false;
   }
   if (place == PLACE_EMPTY)
@@ -224,7 +227,8 @@ bool Restore_Channel::restore_file(IRestore_Callback& cb, const format::Catalog_
   if (!parent.empty() && parent != "/" && parent != last_parent_) {
     note_missing_dirs(cb, parent);
     if (!cb.mkdir_p(parent.c_str())) {
-      ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", parent.c_str()));
+      if (!ctl_.stopping())
+        ACE_ERROR((LM_ERROR, "Failed to create directory '%s'.\n", parent.c_str()));
       return false;
     }
     last_parent_ = parent;
@@ -244,12 +248,14 @@ bool Restore_Channel::write_unfinished(IRestore_Callback& cb, const format::Cata
 {
   IFile_Writer_var writer = cb.make_file_writer();
   if (writer.get() == nullptr) {
-    ACE_ERROR((LM_ERROR, "Failed to make a file writer for '%s'.\n", target.c_str()));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to make a file writer for '%s'.\n", target.c_str()));
     return false;
   }
   bool written = writer->open_as(unfinished.c_str(), target.c_str(), e.data.length) == E_OK;
   if (!written) {
-    ACE_ERROR((LM_ERROR, "Failed to open '%s' for restore.\n", unfinished.c_str()));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to open '%s' for restore.\n", unfinished.c_str()));
   } else {
     // Every writer opened is closed, whatever happens.
     Error_Code close_rc = E_OK;
@@ -257,7 +263,8 @@ bool Restore_Channel::write_unfinished(IRestore_Callback& cb, const format::Cata
     written = copy_data(e, *writer, target);
     closer.reset();
     if (written && close_rc != E_OK) {
-      ACE_ERROR((LM_ERROR, "Failed to close '%s' after restore.\n", unfinished.c_str()));
+      if (!ctl_.stopping())
+        ACE_ERROR((LM_ERROR, "Failed to close '%s' after restore.\n", unfinished.c_str()));
       written = false;
     }
   }
@@ -266,6 +273,12 @@ bool Restore_Channel::write_unfinished(IRestore_Callback& cb, const format::Cata
     return false;
   }
   if (cb.set_stat(unfinished.c_str(), e.st) == E_FAILED) {
+    // The stop cut the call short: the copy is given up as one whose data
+    // it cut short would be, and no file is named as failed.
+    if (ctl_.stopping()) {
+      cb.unlink(unfinished.c_str());
+      return false;
+    }
     ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
     ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());
   }
@@ -439,7 +452,8 @@ bool Restore_Channel::write_raw(IFile_Writer& writer, const char* data, std::uin
                                 const std::string& target)
 {
   if (length > 0 && writer.write(data, length) != E_OK) {
-    ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to write '%s'.\n", target.c_str()));
     return false;
   }
   ctl_.add_done(length, 0);
@@ -458,7 +472,8 @@ bool Restore_Channel::restore_link(IRestore_Callback& cb, const format::Catalog_
   if (rc == E_SKIP)
     ctl_.notify(Event_Handler::EVENT_ENTRY_SKIPPED, target.c_str());
   if (rc == E_FAILED) {
-    ACE_ERROR((LM_ERROR, "Failed to create symbolic link '%s'.\n", target.c_str()));
+    if (!ctl_.stopping())
+      ACE_ERROR((LM_ERROR, "Failed to create symbolic link '%s'.\n", target.c_str()));
     return false;
   }
   return true;
@@ -485,11 +500,14 @@ void Restore_Channel::apply_dir_attrs(IRestore_Callback& cb, const std::string& 
 {
   // Times before the mode: a mode without the write bit (0555) would refuse
   // the time change to anyone but the superuser.
-  if (cb.set_dir_time(target.c_str(), e.st.ctime, e.st.atime, e.st.mtime) == E_FAILED)
+  if (cb.set_dir_time(target.c_str(), e.st.ctime, e.st.atime, e.st.mtime) == E_FAILED) {
+    if (ctl_.stopping())
+      return;
     ACE_DEBUG((LM_WARNING, "Failed to set the times of directory '%s'.\n", target.c_str()));
+  }
   Callback_Stat owner_and_mode = e.st;
   owner_and_mode.atime = owner_and_mode.mtime = owner_and_mode.ctime = 0;
-  if (cb.set_stat(target.c_str(), owner_and_mode) == E_FAILED) {
+  if (cb.set_stat(target.c_str(), owner_and_mode) == E_FAILED && !ctl_.stopping()) {
     ACE_DEBUG((LM_WARNING, "Failed to set the attributes of '%s'.\n", target.c_str()));
     ctl_.notify(Event_Handler::EVENT_FILE_SKIPPED, target.c_str());
   }

@@ -177,7 +177,8 @@ bool Restore_Run::run(const Restore_Request& req)
     route_thread_log(req.log_callback);
     IRestore_Callback_var cb = req.factory->make();
     if (cb.get() == nullptr) {
-      ACE_ERROR((LM_ERROR, "Failed to make the restore callback of reader thread %u.\n", w));
+      if (!ctl.stopping())
+        ACE_ERROR((LM_ERROR, "Failed to make the restore callback of reader thread %u.\n", w));
       ctl.fail();
     }
     std::vector<unsigned> mine;
@@ -206,7 +207,7 @@ bool Restore_Run::run(const Restore_Request& req)
   if (!ok)
     ACE_ERROR((LM_ERROR, "Failed to restore backup set %u of '%s' from '%s'%s.\n", req.seq,
                req.base.c_str(), dir.path().c_str(),
-               ctl.canceled() ? ": the run was canceled" : ""));
+               ctl.stopping() ? ": the run was canceled" : ""));
   return ok;
 }
 

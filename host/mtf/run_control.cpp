@@ -24,10 +24,25 @@ bool Run_Control::should_stop()
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+  mark_canceled();
+  return true;
+}
+
+bool Run_Control::stopping()
+{
+  if (canceled_)
+    return true;
+  if (handler_.get() == nullptr || !handler_->canceling())
+    return false;
+  mark_canceled();
+  return true;
+}
+
+void Run_Control::mark_canceled()
+{
   if (!canceled_.exchange(true))
     ACE_DEBUG((LM_INFO, "The run is canceled.\n"));
   failed_ = true;
-  return true;
 }
 
 void Run_Control::add_total(std::uint64_t bytes, std::uint64_t files)

@@ -22,6 +22,12 @@ public:
   // True when the run is to stop. Asks the event handler (canceling, and
   // waits while it says pausing).
   bool should_stop();
+  // True when a stop was asked of the run, whatever else ended it. A
+  // channel asks before it reports a failed step: the callback's calls are
+  // cut short by the same stop, and such a failure is the stop's, not the
+  // file's, so it is reported as the run canceled ("The run is canceled."
+  // once) and not as that file's failure. Never waits.
+  bool stopping();
   // Records a failure: every thread stops at its next check.
   void fail() { failed_ = true; }
   bool failed() const { return failed_; }
@@ -37,6 +43,7 @@ public:
   void notify(Event_Handler::Event_Type type, const char* path);
 
 private:
+  void mark_canceled();
   void report(bool force);
 
   Event_Handler_var handler_;

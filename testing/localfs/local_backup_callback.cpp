@@ -30,6 +30,8 @@ public:
   MTF::Error_Code open(const char* path) override
   {
     path_ = path;
+    if (faults_->stop.cuts_short(path_, "open"))
+      return MTF::E_FAILED;
     if (faults_->skip_open.count(path_) != 0)
       return MTF::E_SKIP;
     if (faults_->fail_open.count(path_) != 0)
@@ -46,6 +48,8 @@ public:
 
   MTF::Error_Code read(MTF::Buffer& buf) override
   {
+    if (faults_->stop.cuts_short(path_, "read"))
+      return MTF::E_FAILED;
     if (delivered_ >= faults_->mid_read_after) {
       if (faults_->skip_mid_read.count(path_) != 0)
         return MTF::E_SKIP;
@@ -78,6 +82,8 @@ public:
     ::close(fd_);
     fd_ = -1;
     stats_->note_close();
+    if (faults_->stop.cuts_short(path_, "close"))
+      return MTF::E_FAILED;
     return faults_->fail_close.count(path_) != 0 ? MTF::E_FAILED : MTF::E_OK;
   }
 

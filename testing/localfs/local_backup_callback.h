@@ -12,6 +12,7 @@
 
 #include "host/mtf/backup_callback.h"
 #include "testing/localfs/local_stats.h"
+#include "testing/localfs/stop_during.h"
 
 namespace localfs {
 
@@ -33,6 +34,8 @@ struct Backup_Faults {
   // The listing carries each entry's status (read_dir_stats), as an HDFS
   // listing does.
   bool lists_with_status = false;
+  // The job's stop, arriving during a reader's open, read or close.
+  Stop_During stop;
 };
 
 class Local_Backup_Callback_Factory : public MTF::IBackup_Callback_Factory {

@@ -36,6 +36,17 @@ void put_another_runs_copy(const char* path)
     ::unlink(path);
 }
 
+// The target a restored file's unfinished copy stands for, as the faults
+// name files; any other path as it is.
+std::string final_name_of(const std::string& path)
+{
+  std::size_t const slash = path.rfind('/') + 1;  // npos + 1: 0
+  std::size_t const mark = path.find(".unfinished-restore-", slash);
+  if (mark == std::string::npos || path.compare(slash, 1, ".") != 0)
+    return path;
+  return path.substr(0, slash) + path.substr(slash + 1, mark - slash - 1);
+}
+
 bool id_of_user(const std::string& name, uid_t& uid)
 {
   std::vector<char> buf(4096);
@@ -93,6 +104,8 @@ public:
   MTF::Error_Code open_as(const char* path, const char* final_path, std::uint64_t) override
   {
     path_ = final_path;
+    if (faults_->stop.cuts_short(path_, "open"))
+      return MTF::E_FAILED;
     fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0)
       return MTF::E_FAILED;
@@ -104,7 +117,7 @@ public:
 
   MTF::Error_Code write(const char* data, std::size_t size) override
   {
-    if (faults_->fail_write.count(path_) != 0)
+    if (faults_->fail_write.count(path_) != 0 || faults_->stop.cuts_short(path_, "write"))
       return MTF::E_FAILED;
     while (size > 0) {
       ssize_t w = ::write(fd_, data, size);
@@ -125,6 +138,8 @@ public:
     int rc = ::close(fd_);
     fd_ = -1;
     stats_->note_close();
+    if (faults_->stop.cuts_short(path_, "close"))
+      return MTF::E_FAILED;
     return rc == 0 ? MTF::E_OK : MTF::E_FAILED;
   }
 
@@ -160,6 +175,8 @@ public:
 
   MTF::Error_Code set_stat(const char* path, const MTF::Callback_Stat& st) override
   {
+    if (faults_->stop.cuts_short(final_name_of(path), "attrs"))
+      return MTF::E_FAILED;
     bool ok = true;
     if (::geteuid() == 0) {
       uid_t uid = static_cast<uid_t>(-1);

@@ -13,6 +13,7 @@
 
 #include "host/mtf/restore_callback.h"
 #include "testing/localfs/local_stats.h"
+#include "testing/localfs/stop_during.h"
 
 namespace localfs {
 
@@ -27,6 +28,9 @@ struct Restore_Faults {
   // Target paths that another run's complete copy (ANOTHER_RUNS_COPY) takes
   // just before the first move to them.
   std::set<std::string> taken_before_move;
+  // The job's stop, arriving during a writer's open, write or close, or the
+  // attributes of a file (by its target path).
+  Stop_During stop;
 };
 
 // The content of the file another run puts in place (taken_before_move).

@@ -123,6 +123,36 @@ TEST_F(Job_Templates, StopAndPauseDuringTheWorkEndAsCanceledAndPaused)
   }
 }
 
+// The activity record is shared by every process running the definition:
+// a run asked to stop (here, or through the record) ends canceled whatever
+// another process writes there afterwards, and only a stop makes a failed
+// run canceled.
+TEST_F(Job_Templates, AStoppedRunEndsCanceledWhateverTheSharedRecordSaysAfterwards)
+{
+  struct Case {
+    bool stopped_here;
+    int written_after;  // by another process's run, before this one ends
+    const char* outcome;
+  } const cases[] = {
+    {true, JOB_STATE_CANCELED, "canceled"},   // the other run ended on the stop first
+    {true, JOB_STATE_RUNNING, "canceled"},    // another run started meanwhile
+    {false, JOB_STATE_CANCELED, "canceled"},  // the stop came through the record
+    {false, JOB_STATE_ERROR, "failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stopped_here ? "stopped here, " : "") + c.outcome);
+    events_ = std::make_shared<Event_Log>();
+    script().work = [&c](Job& job, Job_Activity& act, Job_Event_Handler&, const Action_Options*) {
+      if (c.stopped_here)
+        job.stop(nullptr);
+      act.state = c.written_after;
+      return false;
+    };
+    run(make_definition());
+    EXPECT_EQ(events_->names(), (std::vector<std::string>{"start", c.outcome, "complete"}));
+  }
+}
+
 TEST_F(Job_Templates, AFailingWorkIsAFailureWithCodeMinusOne)
 {
   script().work = [](Job&, Job_Activity&, Job_Event_Handler&, const Action_Options*) { return false; };

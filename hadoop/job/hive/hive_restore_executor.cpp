@@ -218,7 +218,7 @@ void Executor::plan_loads(const std::vector<std::pair<std::string, Backup_File>>
       skip_alert(database);
       continue;
     }
-    if (job_.activity().state.load() == JOB_STATE_CANCELING) {
+    if (job_.stop_asked()) {
       ACE_ERROR((LM_ERROR, "Canceled the recovery of the Hive database '%s'.\n", database.c_str()));
       break;
     }

@@ -91,6 +91,8 @@ bool HDFS_Backup_Callback::lstat(const char* path, MTF::Callback_Stat& st)
   std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
   HDFS_Client::Stat hs;
   if (!cli_->stat(real.c_str(), hs)) {
+    if (cli_->is_canceled())
+      return false;  // the stop's failure, not the path's
     if (errno == ENOENT)
       ACE_ERROR((LM_ERROR, ACE_TEXT("File not found that failed to stat path '%C'. \n"), real.c_str()));
     else
@@ -157,6 +159,8 @@ MTF::Error_Code HDFS_File_Reader::open(const char* path)
   std::string const real = hdfs_snapshot_path(snap_mgr_.get(), path);
   if (cli_->open(real.c_str(), HDFS_Client::MODE_READ, 0))
     return MTF::E_OK;
+  if (cli_->is_canceled())
+    return MTF::E_FAILED;  // the stop's failure, not the file's
   if (errno == ENOENT) {
     if (snapshot_ != nullptr)
       return snapshot_gone(path);
@@ -186,6 +190,8 @@ MTF::Error_Code HDFS_File_Reader::read(MTF::Buffer& buf)
     buf.used_size(static_cast<std::uint32_t>(n));
     return MTF::E_OK;
   }
+  if (cli_->is_canceled())
+    return MTF::E_FAILED;
   if (n == -3)  // the resumption client's answer for a file that is gone
     return snapshot_ != nullptr ? snapshot_gone(path_.c_str()) : MTF::E_SKIP;
   ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to read hdfs.\n")));

@@ -82,7 +82,8 @@ bool File_Writer::finish()
     return false;
   }
   if (!write_all(json)) {
-    ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to write data to Hive metadata json file.\n")));
+    if (!stopped())
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Failed to write data to Hive metadata json file.\n")));
     return false;
   }
   return true;

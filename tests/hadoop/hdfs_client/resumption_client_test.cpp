@@ -197,16 +197,30 @@ TEST_F(Resumption_Test, CancellationEndsReadsAndWrites)
   ASSERT_TRUE(client.open("/r", HDFS_Client::MODE_READ, 0));
   canceled->store(true);
   char buf[4];
+  errno = 0;
   EXPECT_EQ(client.read(buf, sizeof buf), -4);
+  EXPECT_EQ(errno, ECANCELED);
   EXPECT_FALSE(client.close(false));
+  EXPECT_FALSE(client.is_open());
+  errno = 0;
+  EXPECT_FALSE(client.open("/r", HDFS_Client::MODE_READ, 0));
+  EXPECT_EQ(errno, ECANCELED);
 
   canceled->store(false);
   HDFS_Resumption_Client writer;
   ASSERT_TRUE(connect(writer, "nn1", opts));
   ASSERT_TRUE(writer.open("/w", HDFS_Client::MODE_WRITE, 0));
   canceled->store(true);
+  errno = 0;
   EXPECT_EQ(writer.write("abc", 3), -1);
-  EXPECT_TRUE(log_.contains(LM_DEBUG, "file \"/w\" restoration has been interrupted."));
+  EXPECT_EQ(errno, ECANCELED);
+  // The file is let go of at once, so nothing flushes it on the way out.
+  EXPECT_FALSE(writer.close(true));
+  EXPECT_EQ(errno, ECANCELED);
+  EXPECT_FALSE(writer.is_open());
+  // A call the stop cuts short is the caller's to report, or not.
+  for (const auto& line : log_.lines())
+    EXPECT_FALSE(line.priority == LM_ERROR || line.priority == LM_WARNING) << line.text;
 }
 
 TEST_F(Resumption_Test, OpenWhileAFileIsOpenChangesNothing)

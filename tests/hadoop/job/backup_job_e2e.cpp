@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -234,26 +235,53 @@ TEST_F(Backup_Job, FailuresRaiseTheirAlertAndCommitNothing)
   EXPECT_TRUE(committed_sets().empty());
 }
 
+// A stop ends the run canceled wherever it comes: between two reads of a
+// file of the snapshot, or at the end of a file, so that the stop cuts the
+// client's close of it short. Either way the run says it was stopped and
+// blames no file.
 TEST_F(Backup_Job, StopMidBackupEndsCanceledWithoutAlertOrCommit)
 {
-  write_tree();
+  std::map<std::string, std::string> const files = write_tree();
   fs_.cluster().allow_snapshot("/data");
-  std::string const hold = fs_test::hold_first_snapshot_read(fs_.cluster(), "/data");
-  bool held = false, canceling = false;
-  Agent_Job_Run r = run({backup_definition("def-stop", "full", Object{{"snapshot", true}})}, [&](pid_t agent) {
-    held = fs_.cluster().wait_held(hold);
-    ::kill(agent, SIGTERM);
-    canceling = wait_for_state("def-stop", JOB_STATE_CANCELING);
-    fs_.cluster().release(hold);
-  });
-  EXPECT_TRUE(held);
-  EXPECT_TRUE(canceling);
-  EXPECT_EQ(r.exit, 3) << r.err;
-  expect_outcome(r, "def-stop", "canceled");
-  std::vector<std::string> alerts = alerts_of(r, "def-stop");
-  EXPECT_EQ(std::count(alerts.begin(), alerts.end(), alert_text(AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA)), 0);
-  EXPECT_FALSE(r.logged("Failed to backup.")) << r.err;
-  EXPECT_TRUE(committed_sets().empty());
+  struct Case {
+    const char* id;
+    bool snapshot;
+    const char* held_file;  // null: the first read below the snapshot
+  } const cases[] = {
+      {"def-stop", true, nullptr},
+      {"def-stop-closing", false, "/data/a/one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string hold;
+    if (c.held_file == nullptr) {
+      hold = fs_test::hold_first_snapshot_read(fs_.cluster(), "/data");
+    } else {
+      // The read that finds the end of the file, after all its bytes.
+      fakehdfs::Fault at_end;
+      at_end.op = "read";
+      at_end.path = c.held_file;
+      at_end.after_bytes = static_cast<std::int64_t>(files.at(c.held_file + 1).size());
+      at_end.hold = true;
+      hold = fs_.cluster().add_fault(at_end);
+    }
+    bool held = false, canceling = false;
+    Agent_Job_Run r = run({backup_definition(c.id, "full", Object{{"snapshot", c.snapshot}})}, [&](pid_t agent) {
+      held = fs_.cluster().wait_held(hold);
+      ::kill(agent, SIGTERM);
+      canceling = wait_for_state(c.id, JOB_STATE_CANCELING);
+      fs_.cluster().release(hold);
+    });
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(canceling);
+    EXPECT_EQ(r.exit, 3) << r.err;
+    expect_outcome(r, c.id, "canceled");
+    job_e2e::expect_told_as_stopped(r, c.id, "/data");
+    std::vector<std::string> alerts = alerts_of(r, c.id);
+    EXPECT_EQ(std::count(alerts.begin(), alerts.end(), alert_text(AGENT_HADOOP_ERROR_FAILED_TO_BACKUP_DATA)), 0);
+    EXPECT_FALSE(r.logged("Failed to backup.")) << r.err;
+    EXPECT_TRUE(committed_sets().empty());
+  }
 }
 
 TEST_F(Backup_Job, AServantThatDiesMidBackupFailsTheRunWithTheBackupAlert)
@@ -364,6 +392,37 @@ TEST_F(Backup_Job, OneSnapshotDefinitionInTwoAgentsRunsOneAfterTheOtherAndBothSe
   EXPECT_NE(sets[1].at("uri").get_str().find(activity_of(second, "def-twice")), std::string::npos);
   for (const Object& set : sets)
     servant_test::expect_files(files, read_set(set));
+
+  // A stop of the run that holds the resource, while the other waits for
+  // it: the stop reaches the other run too, through the record they share,
+  // and whichever of them writes its outcome there first, the stopped run
+  // ends canceled.
+  std::string const again = fs_.cluster().add_fault(mid_file);
+  std::atomic<pid_t> holder{0};
+  bool stop_seen = false;
+  Agent_Job_Run stopped;
+  std::thread holding_agent([&] { stopped = run({def}, [&](pid_t agent) { holder = agent; }); });
+  bool const held_again = fs_.cluster().wait_held(again);
+  Agent_Job_Run waiting = run(
+    {def},
+    [&](pid_t) {
+      // The stop has reached the record before the held read goes on.
+      stop_seen = holder.load() > 0 && ::kill(holder.load(), SIGTERM) == 0 && wait_for_stop("def-twice");
+      fs_.cluster().release(again);
+    },
+    [](const Object& e) {
+      return e.at("event").get_str() == "log" &&
+             e.at("text").get_str().find("the backup waits for it to end") != std::string::npos;
+    });
+  fs_.cluster().release(again);
+  holding_agent.join();
+  EXPECT_TRUE(held_again);
+  EXPECT_TRUE(stop_seen);
+  EXPECT_EQ(stopped.exit, 3) << job_e2e::events_text(stopped);
+  expect_outcome(stopped, "def-twice", "canceled");
+  EXPECT_EQ(waiting.exit, 3) << job_e2e::events_text(waiting);
+  expect_outcome(waiting, "def-twice", "canceled");
+  EXPECT_EQ(committed_sets().size(), 2u);
 }
 
 TEST_F(Backup_Job, ASnapshotRemovedUnderItsRunFailsTheRunNamingItAndTheNextRunIsWhole)

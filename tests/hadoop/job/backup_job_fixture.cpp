@@ -146,11 +146,22 @@ std::map<std::string, std::string> Backup_Job_Cluster::read_set(const Object& se
 
 bool Backup_Job_Cluster::wait_for_state(const std::string& definition, int state)
 {
+  return wait_for_state_that(definition, [state](int now) { return now == state; });
+}
+
+bool Backup_Job_Cluster::wait_for_stop(const std::string& definition)
+{
+  return wait_for_state_that(definition,
+                             [](int now) { return now == JOB_STATE_CANCELING || now == JOB_STATE_CANCELED; });
+}
+
+bool Backup_Job_Cluster::wait_for_state_that(const std::string& definition, const std::function<bool(int)>& accepts)
+{
   Job_Activity_Handle act;
   for (int i = 0; i < WAIT_ROUNDS; ++i, pause_a_little()) {
     if (act.get() == nullptr && act.open(definition.c_str(), false, false, 0750) != 0)
       continue;
-    if (act->state.load() == state)
+    if (accepts(act->state.load()))
       return true;
   }
   return false;
@@ -205,6 +216,22 @@ std::string events_text(const agent_test::Agent_Job_Run& run)
   for (const Object& e : run.events)
     text += JSON_Dump(Value(e), false).str() + "\n";
   return text;
+}
+
+void expect_told_as_stopped(const agent_test::Agent_Job_Run& run, const std::string& definition,
+                            const std::string& files)
+{
+  EXPECT_TRUE(in_job_log(run, definition, "The run is canceled.")) << events_text(run);
+  EXPECT_TRUE(in_job_log(run, definition, ": the run was canceled.")) << events_text(run);
+  std::string const below = files + "/";
+  for (const Object& e : run.events) {
+    if (e.at("definition").get_str() != definition || e.at("event").get_str() != "log")
+      continue;
+    std::string const& priority = e.at("priority").get_str();
+    std::string const& text = e.at("text").get_str();
+    EXPECT_FALSE((priority == "LM_ERROR" || priority == "LM_WARNING") && text.find(below) != std::string::npos)
+      << priority << ": " << text;
+  }
 }
 
 }  // namespace job_e2e

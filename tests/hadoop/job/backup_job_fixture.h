@@ -64,6 +64,9 @@ protected:
   // Waits (bounded) until the activity record of `definition` shows
   // `state`; false when it never did.
   bool wait_for_state(const std::string& definition, int state);
+  // ... until it shows a stop: CANCELING, or CANCELED once a run ended on
+  // it.
+  bool wait_for_stop(const std::string& definition);
   // Waits (bounded) until the peer has answered more than `count` merge
   // queries in all.
   bool wait_for_merge_queries(std::int64_t count);
@@ -76,6 +79,8 @@ protected:
   std::string host_id_;  // the cluster's uuid
 
 private:
+  bool wait_for_state_that(const std::string& definition, const std::function<bool(int)>& accepts);
+
   std::string const pool_dir_;
   std::string settings_;
   int reads_ = 0;
@@ -91,6 +96,12 @@ std::string activity_of(const agent_test::Agent_Job_Run& run, const std::string&
 bool in_job_log(const agent_test::Agent_Job_Run& run, const std::string& definition, const std::string& text);
 // Every event of the run, one JSON line each (for failure messages).
 std::string events_text(const agent_test::Agent_Job_Run& run);
+// A run that was stopped says so in the log of `definition`: "The run is
+// canceled.", and the set line's ": the run was canceled"; and no error or
+// warning line names a path below `files` (the stop cut its calls short,
+// which is no failure of theirs).
+void expect_told_as_stopped(const agent_test::Agent_Job_Run& run, const std::string& definition,
+                            const std::string& files);
 
 }  // namespace job_e2e
 

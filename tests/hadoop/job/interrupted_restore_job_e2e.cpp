@@ -1,5 +1,6 @@
 // Restores that do not finish, through `agent job` over the fake cluster:
-// stopped while a write is held, failed by a write error on one channel,
+// stopped while a write or a close is held (a stopped run says so, and
+// names no file as failed), failed by a write error on one channel,
 // with the servant killed mid-file, stopped or killed between the steps
 // that replace one file, and a second restore into the same location while
 // the first is held. Whatever happens, a file under any name a restore
@@ -106,7 +107,7 @@ protected:
       return hold_big_write(location);
     fakehdfs::Fault f;
     f.op = op;
-    f.path = op == "write" ? location : location + VICTIM;
+    f.path = op == "write" ? location : op == "close" ? location + "/data/big" : location + VICTIM;
     if (op == "write")
       f.after_bytes = static_cast<std::int64_t>(BLOB * 2);
     f.error = error;
@@ -209,7 +210,9 @@ TEST_F(Interrupted_Restore_Job, NoExistingFileIsLostAndNothingPartialTakesAName)
   struct Case {
     const char* location;
     // "write": the big files' writes, held after 1 MiB or failing after
-    // two files' worth; "mutate" (the first change of VICTIM's own name,
+    // two files' worth; "close": the first close of a big file's restored
+    // copy, held (the stop then cuts its next steps short); "mutate" (the
+    // first change of VICTIM's own name,
     // giving up the copy that stood there) or "rename_to" (the move of its
     // restored copy into place): held, or failing with `error`.
     const char* fault_op;
@@ -226,6 +229,7 @@ TEST_F(Interrupted_Restore_Job, NoExistingFileIsLostAndNothingPartialTakesAName)
       {"/two-rename", "write", 0, SECOND_RUN_THEN_SIGNAL, SIGTERM, "rename", 3},
       {"/stopped-giving-up", "mutate", 0, SIGNAL, SIGTERM, "overwrite", 3},
       {"/interrupted-giving-up", "mutate", 0, SIGNAL, SIGINT, "overwrite", 3},
+      {"/stopped-closing", "close", 0, SIGNAL, SIGTERM, "overwrite", 3},
       {"/killed-moving-in", "rename_to", 0, KILL, 0, "overwrite", 1},
       {"/moving-in-fails", "rename_to", EIO, FAULT_ONLY, 0, "overwrite", 1},
       {"/two-overwrite-moving-in", "rename_to", 0, SECOND_RUN, 0, "overwrite", 0},
@@ -256,6 +260,8 @@ TEST_F(Interrupted_Restore_Job, NoExistingFileIsLostAndNothingPartialTakesAName)
     });
     EXPECT_TRUE(hold.empty() || held);
     EXPECT_EQ(first.exit, c.exit) << job_e2e::events_text(first);
+    if (c.signal != 0)
+      job_e2e::expect_told_as_stopped(first, id, c.location);
     expect_nothing_partial(c.location, before, c.how == KILL);
     if (!second_run)
       continue;

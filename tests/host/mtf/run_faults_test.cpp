@@ -428,6 +428,55 @@ TEST(Run_Faults, CancelingStopsBackupAndRestore)
   expect_each_file_whole(env, before);
 }
 
+// A call that the stop cuts short is the stop, not that file's failure:
+// the run says it was canceled, and no error or warning names the file,
+// whichever of its steps the stop came in.
+TEST(Run_Faults, ACallTheStopCutsShortIsTheStopNotTheFilesFailure)
+{
+  struct Case {
+    bool restore;
+    const char* step;
+  } const cases[] = {{false, "open"}, {false, "read"}, {false, "close"}, {true, "open"},
+                     {true, "write"}, {true, "close"}, {true, "attrs"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.restore ? "restore, " : "backup, ") + c.step);
+    Set_Test_Env env;
+    make_files(env, 3, 5000);
+    if (c.restore) {
+      ASSERT_TRUE(env.backup({env.src}).ok);
+    }
+    localfs::Stop_During stop;
+    stop.path = (c.restore ? env.dst : std::string()) + env.src + "/f1";
+    stop.step = c.step;
+    auto* handler = new set_test::Recording_Handler;
+    MTF::Event_Handler_var const held(handler);
+    handler->stop = stop.raised;
+    test_support::Log_Capture log;
+    bool ok = false;
+    if (c.restore) {
+      localfs::Restore_Faults rf;
+      rf.stop = stop;
+      ok = env.restore(env.dst, new localfs::Local_Restore_Callback_Factory(rf), held, Restore_Options());
+    } else {
+      Backup_Faults bf;
+      bf.stop = stop;
+      ok = env.backup({env.src}, new localfs::Local_Backup_Callback_Factory(bf), held).ok;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(stop.raised->load());
+    EXPECT_EQ(log.count("The run is canceled."), 1u) << log.text();
+    EXPECT_TRUE(log.contains(LM_ERROR, ": the run was canceled.")) << log.text();
+    for (const test_support::Log_Line& line : log.lines()) {
+      EXPECT_FALSE((line.priority == LM_ERROR || line.priority == LM_WARNING) &&
+                   line.text.find("/f1") != std::string::npos)
+          << line.text;
+    }
+    // Nothing of the stopped file is left, under its name or a hidden one.
+    for (const auto& entry : localfs::describe_tree(env.dst + env.src, false))
+      EXPECT_TRUE(entry.first != "f1" && entry.first[0] != '.') << entry.first;
+  }
+}
+
 TEST(Run_Faults, ARunCanceledBeforeItsDataNeverReportsCompletion)
 {
   // The job side shows the last percentage it was given: a run stopped

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
   std::atomic<int> skipped{0};
   // canceling turns true once this many bytes were reported processed.
   std::atomic<std::uint64_t> cancel_after{UINT64_MAX};
+  // ... or once this is raised (localfs::Stop_During).
+  std::shared_ptr<std::atomic<bool> > stop;
 
   int handle_progress(int percent, std::uint64_t, std::uint64_t processed, std::uint64_t) override
   {
@@ -44,7 +47,10 @@ public:
     processed_ = processed;
     return 0;
   }
-  bool canceling() override { return processed_.load() >= cancel_after.load(); }
+  bool canceling() override
+  {
+    return processed_.load() >= cancel_after.load() || (stop != nullptr && stop->load());
+  }
   int notify_event(Event_Type, const char*) override
   {
     ++skipped;
