@@ -215,9 +215,11 @@ int Job::sync(const Action_Options*)
 
 void Job::complete()
 {
+  std::int32_t const state = run_state_.load();
+  completed_state_ = state;
   json_spirit::Object event;
   event["event"] = "complete";
-  event["state"] = static_cast<int>(run_state_.load());
+  event["state"] = static_cast<int>(state);
   report(std::move(event));
   ACE_Guard<ACE_Thread_Mutex> guard(lock_);
   ++runs_completed_;

@@ -135,6 +135,10 @@ public:
   // Ends the run: a "complete" event with the run's final state
   // (run_state), and wakes wait_complete.
   void complete();
+  // The state the last complete() reported: the run's outcome, which a
+  // stop that comes after it (run_state then says CANCELING) does not
+  // change. IDLE before any run completed.
+  Job_State completed_state() const { return static_cast<Job_State>(completed_state_.load()); }
 
   // A value of the job's result (a "result" event, and kept).
   void set_result(const std::string& key, const json_spirit::Value& value);
@@ -173,6 +177,7 @@ private:
   Job_Activity* activity_ptr_ = nullptr;
   std::atomic<std::int32_t> run_state_{JOB_STATE_IDLE};
   std::atomic<bool> stop_asked_{false};
+  std::atomic<std::int32_t> completed_state_{JOB_STATE_IDLE};
   std::shared_ptr<Job_Report_Box> box_;
   ACE_Log_Msg_Callback_var log_callback_;
 

@@ -153,6 +153,16 @@ TEST_F(Job_Templates, AStoppedRunEndsCanceledWhateverTheSharedRecordSaysAfterwar
   }
 }
 
+// A signal may reach the agent just after a run ended, before the agent
+// saw it end: the outcome stays the one the run reported.
+TEST_F(Job_Templates, AStopAfterTheRunEndedLeavesItsOutcome)
+{
+  EXPECT_EQ(run(make_definition()), JOB_STATE_COMPLETED);
+  EXPECT_EQ(job_->stop(nullptr), 0);
+  EXPECT_EQ(job_->completed_state(), JOB_STATE_COMPLETED);
+  EXPECT_EQ(events_->names(), (std::vector<std::string>{"start", "success", "complete"}));
+}
+
 TEST_F(Job_Templates, AFailingWorkIsAFailureWithCodeMinusOne)
 {
   script().work = [](Job&, Job_Activity&, Job_Event_Handler&, const Action_Options*) { return false; };

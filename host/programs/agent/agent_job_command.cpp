@@ -81,8 +81,11 @@ void run_until_complete(std::vector<Job_var>& jobs, const sigset_t& stop_signals
     int const sig = sigtimedwait(&stop_signals, nullptr, &poll);
     if (sig == SIGINT || sig == SIGTERM) {
       ACE_DEBUG((LM_INFO, "Signal %d: stopping every job.\n", sig));
+      // A run that has ended keeps its outcome, and the record it shares
+      // with other processes is not told to stop.
       for (auto& job : jobs)
-        job->stop(nullptr);
+        if (!job->wait_complete(0))
+          job->stop(nullptr);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       if (!done[i] && jobs[i]->wait_complete(0)) {
@@ -155,7 +158,7 @@ int agent_job_command(int argc, char* argv[])
       running.push_back(jobs[i]);
   run_until_complete(running, stop_signals);
   for (std::size_t i = 0; i < jobs.size() && status == 0; ++i)
-    status = started[i] ? exit_status_of(jobs[i]->run_state()) : 1;
+    status = started[i] ? exit_status_of(jobs[i]->completed_state()) : 1;
   running.clear();
   wait_for_job_threads(jobs);
   return status;

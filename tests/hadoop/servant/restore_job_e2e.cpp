@@ -431,8 +431,12 @@ TEST_F(Restore_Job, StoppingJobsEndTheMergeWaitAndRaiseNoRestoreAlert)
   EXPECT_FALSE(executor.execute_hdfs_restore(empty));
   EXPECT_TRUE(log.contains(LM_ERROR, "Failed to restore hdfs.")) << log.text();
   EXPECT_TRUE(events_->alert_ids().empty());
-  job->activity().state = JOB_STATE_RUNNING;
-  EXPECT_FALSE(executor.execute_hdfs_restore(empty));
+  // A run once asked to stop stays so until its next start: the failure of
+  // a run that was never stopped is another run's.
+  Job_var running = in_process_job("running", full.catalog_id, true);
+  hadoop::Restore_Executor unstopped(*running);
+  running->activity().state = JOB_STATE_RUNNING;
+  EXPECT_FALSE(unstopped.execute_hdfs_restore(empty));
   EXPECT_EQ(events_->alert_ids(), std::vector<std::string>{"0x70000031c0000008"});
 }
 
