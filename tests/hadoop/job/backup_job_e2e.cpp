@@ -105,6 +105,13 @@ protected:
     return d != nullptr && d->snapshots.size() == 1 ? d->snapshots[0].name : std::string();
   }
 
+  // The event of a run that waits for another run of its resource.
+  static bool says_it_waits(const Object& e)
+  {
+    return e.at("event").get_str() == "log" &&
+           e.at("text").get_str().find("the backup waits for it to end") != std::string::npos;
+  }
+
   static std::vector<std::string> names_of(const Array& pieces)
   {
     std::vector<std::string> out;
@@ -370,10 +377,7 @@ TEST_F(Backup_Job, OneSnapshotDefinitionInTwoAgentsRunsOneAfterTheOtherAndBothSe
       waited = true;
       fs_.cluster().release(hold);
     },
-    [](const Object& e) {
-      return e.at("event").get_str() == "log" &&
-             e.at("text").get_str().find("the backup waits for it to end") != std::string::npos;
-    });
+    says_it_waits);
   fs_.cluster().release(hold);
   first_agent.join();
 
@@ -410,10 +414,7 @@ TEST_F(Backup_Job, OneSnapshotDefinitionInTwoAgentsRunsOneAfterTheOtherAndBothSe
       stop_seen = holder.load() > 0 && ::kill(holder.load(), SIGTERM) == 0 && wait_for_stop("def-twice");
       fs_.cluster().release(again);
     },
-    [](const Object& e) {
-      return e.at("event").get_str() == "log" &&
-             e.at("text").get_str().find("the backup waits for it to end") != std::string::npos;
-    });
+    says_it_waits);
   fs_.cluster().release(again);
   holding_agent.join();
   EXPECT_TRUE(held_again);
