@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -132,6 +133,39 @@ void forget_attributes(const Cluster_Layout& layout, const Hdfs_Path& p) {
   ::unlink(layout.live_attrs(p).c_str());
 }
 
+// Moves a file's entry `src` to the free place `dst` in one step, as the
+// NameNode does, however the process ends: its attribute file is first
+// linked at `dst`'s place (under a short name of this thread's that no
+// entry's attribute file can have, then renamed over whatever stale one
+// lies there), then the data moves,
+// which is the step that changes the name, and only then is the old
+// attribute file unlinked. A process killed between any two leaves the file
+// whole under one name with its own attributes; what it leaves at the
+// other name's places is nobody's, and the next entry made there replaces
+// it. A file without an attribute file (the defaults) takes none.
+bool move_file_entry(const Cluster_Layout& layout, const Hdfs_Path& src, const Hdfs_Path& dst) {
+  std::string const from = layout.live_attrs(src);
+  std::string const to = layout.live_attrs(dst);
+  std::string const linked = parent_dir(to) + "/::moving:" + std::to_string(::getpid()) + ":" +
+                             std::to_string(static_cast<long>(::syscall(SYS_gettid)));
+  bool const has_attrs = ::access(from.c_str(), F_OK) == 0;
+  ::unlink(linked.c_str());
+  bool const placed = has_attrs ? (make_dirs(parent_dir(to)) && ::link(from.c_str(), linked.c_str()) == 0 &&
+                                   ::rename(linked.c_str(), to.c_str()) == 0)
+                                : ::unlink(to.c_str()) == 0 || errno == ENOENT;
+  if (!placed || ::rename(layout.live_data(src).c_str(), layout.live_data(dst).c_str()) != 0) {
+    int const err = errno;
+    ::unlink(linked.c_str());
+    if (has_attrs)
+      ::unlink(to.c_str());
+    errno = err;
+    return false;
+  }
+  if (has_attrs)
+    ::unlink(from.c_str());
+  return true;
+}
+
 // Moves the entry `src` (checked) to the free place `dst`. The attributes
 // go first, so that the new name appears with them; whatever an entry
 // removed from the tree directly left at `dst`'s places is nobody's and
@@ -140,8 +174,12 @@ void forget_attributes(const Cluster_Layout& layout, const Hdfs_Path& p) {
 // and no snapshottable directory below it; a directory's snapshottable
 // directories (none has snapshots) follow it.
 Op_Result move_entry(const Cluster_Layout& layout, const Hdfs_Path& src, const Hdfs_Path& dst, bool is_dir) {
-  if (is_dir) forget_attributes(layout, dst);
-  bool const moved = (!is_dir || move_if_present(layout.live_meta_dir(src), layout.live_meta_dir(dst))) &&
+  if (!is_dir) {
+    if (move_file_entry(layout, src, dst)) return Op_Result();
+    return fail(kEinternal, "IOException", std::strerror(errno));
+  }
+  forget_attributes(layout, dst);
+  bool const moved = move_if_present(layout.live_meta_dir(src), layout.live_meta_dir(dst)) &&
                      move_own_attributes(layout, src, dst) &&
                      ::rename(layout.live_data(src).c_str(), layout.live_data(dst).c_str()) == 0;
   if (!moved) {
@@ -149,7 +187,6 @@ Op_Result move_entry(const Cluster_Layout& layout, const Hdfs_Path& src, const H
     move_attributes(layout, dst, src);  // back whatever moved
     return fail(kEinternal, "IOException", std::strerror(err));
   }
-  if (!is_dir) return Op_Result();
   Snapshot_Index index;
   load_snapshot_index(layout, index);
   bool index_changed = false;

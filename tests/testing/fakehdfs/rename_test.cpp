@@ -3,6 +3,11 @@
 // faults.
 
 #include "tests/testing/fakehdfs/libhdfs_fixture.h"
+#include "testing/fakehdfs/store/namespace_ops.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -107,6 +112,41 @@ TEST_F(Rename_Test, MovesAFileOrADirectoryWithItsAttributesAndTimes) {
   // A file renamed to itself is a success that changes nothing.
   EXPECT_EQ(lib.hdfsRename(fs, "/src/g", "/src/g"), 0);
   EXPECT_EQ(cluster_->read_file("/src/g"), "file");
+}
+
+// The NameNode's rename is one step: a process killed at any moment of a
+// file's rename leaves it whole under one of its two names, with its own
+// attributes.
+TEST_F(Rename_Test, AProcessKilledMidRenameLeavesTheFileWholeUnderOneName) {
+  fakehdfs::Hdfs_Path from, to;
+  int err = 0;
+  ASSERT_TRUE(fakehdfs::parse_hdfs_path("/src/f", "/", from, err));
+  ASSERT_TRUE(fakehdfs::parse_hdfs_path("/dst/f", "/", to, err));
+  fakehdfs::Entry_Status const before = status("/src/f");
+  for (int round = 0; round < 1000; ++round) {
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        fakehdfs::rename_path(cluster_->layout(), from, to);
+        fakehdfs::rename_path(cluster_->layout(), to, from);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(100 + round * 37 % 700));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    bool const at_from = cluster_->exists("/src/f");
+    ASSERT_NE(at_from, cluster_->exists("/dst/f")) << "round " << round;
+    std::string const name = at_from ? "/src/f" : "/dst/f";
+    SCOPED_TRACE(name + ", round " + std::to_string(round));
+    // Reading it back below sets its access time; the rest must hold.
+    fakehdfs::Entry_Status const after = status(name);
+    ASSERT_EQ(after.owner, before.owner);
+    ASSERT_EQ(after.group, before.group);
+    ASSERT_EQ(after.permission, before.permission);
+    ASSERT_EQ(after.mtime_ms, before.mtime_ms);
+    ASSERT_EQ(cluster_->read_file(name), "file");
+  }
 }
 
 TEST_F(Rename_Test, RefusalsChangeNothing) {
