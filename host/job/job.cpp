@@ -58,6 +58,22 @@ private:
   std::shared_ptr<Job_Report_Box> box_;
 };
 
+// The states a run ends in: what its outcome event reports.
+bool is_outcome(Job_State state)
+{
+  switch (state) {
+    case JOB_STATE_IDLE:
+    case JOB_STATE_PAUSED:
+    case JOB_STATE_COMPLETED:
+    case JOB_STATE_CANCELED:
+    case JOB_STATE_ERROR:
+    case JOB_STATE_COMPLETED_WITH_ERRORS:
+    case JOB_STATE_SKIPPED:
+    case JOB_STATE_EXPIRED: return true;
+    default: return false;
+  }
+}
+
 // The job of set_job_thread, per thread: what the scripts run on that
 // thread ask whether to stop.
 thread_local Job* this_threads_job = nullptr;
@@ -104,6 +120,10 @@ int Job::start(const Action_Options* opts)
     ++runs_started_;
   }
   stop_asked_ = false;
+  {
+    ACE_Guard<ACE_Thread_Mutex> guard(state_lock_);
+    has_outcome_ = false;
+  }
   state_i(JOB_STATE_STARTING);
   int const rc = start_i(opts);
   if (rc != 0) {
@@ -197,11 +217,29 @@ bool Job::wait_job_thread_gone(long max_ms) const
 
 int Job::state_i(Job_State state)
 {
+  ACE_Guard<ACE_Thread_Mutex> guard(state_lock_);
+  bool const outcome = is_outcome(state);
+  if (has_outcome_ && !outcome)
+    return 0;
+  has_outcome_ = outcome;
   if (state == JOB_STATE_CANCELING)
     stop_asked_ = true;
   run_state_ = static_cast<std::int32_t>(state);
   activity_ptr_->state = static_cast<std::int32_t>(state);
   return 0;
+}
+
+void Job::keep_stop_in_record()
+{
+  ACE_Guard<ACE_Thread_Mutex> guard(state_lock_);
+  std::int32_t const mine = run_state_.load();
+  if (mine != JOB_STATE_CANCELING && mine != JOB_STATE_ABORTING)
+    return;
+  std::int32_t seen = activity_ptr_->state.load();
+  if (seen == JOB_STATE_CANCELING || seen == JOB_STATE_CANCELED || seen == JOB_STATE_ABORTING)
+    return;
+  // Only over what was seen: another process may be writing its own state.
+  activity_ptr_->state.compare_exchange_strong(seen, mine);
 }
 
 int Job::sync(const Action_Options*)

@@ -123,6 +123,12 @@ public:
   bool wait_job_thread_gone(long max_ms) const;
 
   // Sets the activity record's state, and the run's own (run_state); 0.
+  // Once the run has its outcome (COMPLETED, CANCELED, ERROR, PAUSED,
+  // SKIPPED, or IDLE for a precondition that said not now), only another
+  // outcome or the next start changes it: the engine's stop, abort, pause,
+  // resume or switch then changes nothing, neither the run's state nor the
+  // record, since the outcome's event may already be on its way (a reader
+  // that is slow to take it holds the job's thread there).
   int state_i(Job_State state);
   int state(Job_State state) { return state_i(state); }
   // The state this process's run last set through state_i. The activity
@@ -130,6 +136,13 @@ public:
   // one's run may write it at any time; what this run reports ends with
   // this state.
   Job_State run_state() const { return static_cast<Job_State>(run_state_.load()); }
+  // While this process's run is being stopped (its own state CANCELING or
+  // ABORTING), writes that state into the activity record again when the
+  // record shows no stop: a run of the definition that another process
+  // starts meanwhile resets the record they share, and this run's servant
+  // learns of its stop only from there. The engine calls it while the run
+  // lasts; it never overwrites the run's outcome.
+  void keep_stop_in_record();
   // Tells the engine the activity changed (a "sync" event with run_state); 0.
   int sync(const Action_Options* opts);
   // Ends the run: a "complete" event with the run's final state
@@ -175,7 +188,10 @@ private:
   Job_Activity_Handle activity_;
   std::unique_ptr<Job_Activity> private_activity_;
   Job_Activity* activity_ptr_ = nullptr;
+  // Orders state_i against keep_stop_in_record, and guards has_outcome_.
+  mutable ACE_Thread_Mutex state_lock_;
   std::atomic<std::int32_t> run_state_{JOB_STATE_IDLE};
+  bool has_outcome_ = false;
   std::atomic<bool> stop_asked_{false};
   std::atomic<std::int32_t> completed_state_{JOB_STATE_IDLE};
   std::shared_ptr<Job_Report_Box> box_;

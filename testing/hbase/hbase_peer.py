@@ -706,6 +706,15 @@ def table_cost(state_dir, table):
     return costs.get(table) or costs.get("*") or {}
 
 
+def wait_released(state_dir, table):
+    """A held table's run waits until the test releases the table (at
+    most 120 s); it ends early, as spend does, once its client has gone."""
+    released = os.path.join(state_dir, "released." + table)
+    deadline = time.time() + 120
+    while not os.path.exists(released) and time.time() < deadline:
+        spend(0.01)
+
+
 def run_table_tool(home, key, tool, args):
     """A table tool run: its cost outside the lock, so runs of different
     tables overlap as on a cluster, then the work under the lock."""
@@ -717,6 +726,8 @@ def run_table_tool(home, key, tool, args):
     cost = table_cost(state_dir, table) if table is not None else {}
     try:
         spend(float(cost.get("delay", 0)))
+        if cost.get("hold"):
+            wait_released(state_dir, table)
         peer = Peer(home)
         peer.log_invocation("")
         sys.stderr.write("SLF4J: Class path contains multiple SLF4J bindings.\n")

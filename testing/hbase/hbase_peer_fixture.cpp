@@ -155,12 +155,24 @@ std::vector<json_spirit::Object> HBase_Peer::table_runs() const { return json_li
 
 void HBase_Peer::set_table_cost(const std::string& table, double delay_seconds, const std::string& failure) const
 {
-  std::string const path = state_dir_ + "/costs.json";
-  std::string const text = read_text(path);
-  json_spirit::Object costs = text.empty() ? json_spirit::Object() : parse(text, path).get_obj();
   json_spirit::Object cost{{"delay", delay_seconds}};
   if (!failure.empty())
     cost["fail"] = failure;
+  put_cost(table, cost);
+}
+
+void HBase_Peer::hold_table(const std::string& table) const
+{
+  put_cost(table, json_spirit::Object{{"hold", true}});
+}
+
+void HBase_Peer::release_table(const std::string& table) const { write_text(state_dir_ + "/released." + table, ""); }
+
+void HBase_Peer::put_cost(const std::string& table, const json_spirit::Object& cost) const
+{
+  std::string const path = state_dir_ + "/costs.json";
+  std::string const text = read_text(path);
+  json_spirit::Object costs = text.empty() ? json_spirit::Object() : parse(text, path).get_obj();
   costs[table] = cost;
   write_text(path, JSON_Dump(json_spirit::Value(costs), true).str());
 }

@@ -86,6 +86,11 @@ public:
   // outside the peer's lock (runs of different tables overlap), then, with
   // a `failure` text, an ERROR line with it and exit 1.
   void set_table_cost(const std::string& table, double delay_seconds, const std::string& failure = "") const;
+  // Holds every ExportSnapshot and WALPlayer run of `table` ("ns:t") once
+  // it logged its start, until release_table(table) (or 120 s): a test
+  // acts while the run is certain to be under way.
+  void hold_table(const std::string& table) const;
+  void release_table(const std::string& table) const;
 
   // The next `times` runs of a shell command ("disable", "wal_roll", ...),
   // of the whole shell ("shell") or of a tool ("ExportSnapshot",
@@ -97,6 +102,8 @@ public:
 
 private:
   std::vector<json_spirit::Object> json_lines(const std::string& name) const;
+  // Replaces the costs.json entry of `table`.
+  void put_cost(const std::string& table, const json_spirit::Object& cost) const;
 
   std::unique_ptr<test_support::Temp_Dir> dir_;
   std::unique_ptr<test_support::Temp_Dir> own_tree_;

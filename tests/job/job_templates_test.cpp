@@ -160,7 +160,112 @@ TEST_F(Job_Templates, AStopAfterTheRunEndedLeavesItsOutcome)
   EXPECT_EQ(run(make_definition()), JOB_STATE_COMPLETED);
   EXPECT_EQ(job_->stop(nullptr), 0);
   EXPECT_EQ(job_->completed_state(), JOB_STATE_COMPLETED);
+  EXPECT_EQ(job_->activity().state.load(), JOB_STATE_COMPLETED);
   EXPECT_EQ(events_->names(), (std::vector<std::string>{"start", "success", "complete"}));
+}
+
+namespace {
+
+// Calls `control` on the job from inside the delivery of its outcome event,
+// as the engine's stop does when a slow reader holds the job's thread
+// there.
+class Control_At_Outcome : public Event_Log {
+public:
+  Control_At_Outcome(std::string outcome, std::function<void(Job&)> control)
+    : outcome_(std::move(outcome)), control_(std::move(control))
+  {
+  }
+  void job_event(const json_spirit::Object& event) override
+  {
+    if (job_ != nullptr && event.at("event").get_str() == outcome_)
+      control_(*job_);
+    Event_Log::job_event(event);
+  }
+  Job* job_ = nullptr;
+
+private:
+  std::string const outcome_;
+  std::function<void(Job&)> const control_;
+};
+
+}  // namespace
+
+// Once the run has its outcome, the engine's control operations change
+// neither what it completes with nor the record other processes read.
+TEST_F(Job_Templates, AControlRequestWhileTheOutcomeIsReportedLeavesIt)
+{
+  struct Case {
+    const char* name;
+    bool works;
+    std::function<void(Job&)> control;
+  } const cases[] = {
+      {"stop", true, [](Job& job) { job.stop(nullptr); }},
+      {"abort", true, [](Job& job) { static_cast<Test_Job&>(job).abort_i(); }},
+      {"abort with options", true, [](Job& job) { job.abort_i(nullptr); }},
+      {"pause", true, [](Job& job) { job.pause(nullptr); }},
+      {"stop after a failure", false, [](Job& job) { job.stop(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const outcome = c.works ? "success" : "failure";
+    int const state = c.works ? JOB_STATE_COMPLETED : JOB_STATE_ERROR;
+    auto sink = std::make_shared<Control_At_Outcome>(outcome, c.control);
+    events_ = sink;
+    bool const works = c.works;
+    script().work = [works](Job&, Job_Activity&, Job_Event_Handler&, const Action_Options*) { return works; };
+    job_ = create(make_definition());
+    sink->job_ = job_.get();
+    ASSERT_EQ(job_->start(nullptr), 0);
+    ASSERT_TRUE(job_->wait_complete(10000));
+    EXPECT_TRUE(job_->wait_job_thread_gone(10000));
+    EXPECT_EQ(job_->completed_state(), state);
+    EXPECT_EQ(job_->activity().state.load(), state);
+    EXPECT_EQ(events_->names(), (std::vector<std::string>{"start", outcome, "complete"}));
+    EXPECT_EQ(events_->events().back().at("state").get_int(), state);
+  }
+}
+
+// Another process that starts a run of the definition resets the record
+// they share; a run being stopped here writes its stop back there, and
+// nothing else: not a state of its own that is no stop, not over another
+// stop, not once it has its outcome.
+TEST_F(Job_Templates, ARunBeingStoppedKeepsItsStopInTheSharedRecord)
+{
+  struct Case {
+    const char* name;
+    std::function<void(Job&)> control;  // before the other process writes
+    int written;                        // by the other process
+    int kept;                           // the record after keep_stop_in_record
+  } const cases[] = {
+      {"stopped, another run started", [](Job& job) { job.stop(nullptr); }, JOB_STATE_RUNNING,
+       JOB_STATE_CANCELING},
+      {"stopped, the record reset", [](Job& job) { job.stop(nullptr); }, JOB_STATE_IDLE, JOB_STATE_CANCELING},
+      {"aborted", [](Job& job) { static_cast<Test_Job&>(job).abort_i(); }, JOB_STATE_STARTING,
+       JOB_STATE_ABORTING},
+      {"stopped, the other run ended canceled", [](Job& job) { job.stop(nullptr); }, JOB_STATE_CANCELED,
+       JOB_STATE_CANCELED},
+      {"not stopped", [](Job&) {}, JOB_STATE_RUNNING, JOB_STATE_RUNNING},
+      {"stopped through the record only", [](Job&) {}, JOB_STATE_CANCELING, JOB_STATE_CANCELING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events_ = std::make_shared<Event_Log>();
+    int kept = -1;
+    script().work = [&c, &kept](Job& job, Job_Activity& act, Job_Event_Handler&, const Action_Options*) {
+      c.control(job);
+      act.state = c.written;
+      job.keep_stop_in_record();
+      kept = act.state.load();
+      return false;
+    };
+    run(make_definition());
+    EXPECT_EQ(kept, c.kept);
+    // Once the run has ended, the record is what it left there.
+    int const outcome = job_->activity().state.load();
+    job_->activity().state = JOB_STATE_RUNNING;
+    job_->keep_stop_in_record();
+    EXPECT_EQ(job_->activity().state.load(), JOB_STATE_RUNNING) << outcome;
+  }
 }
 
 TEST_F(Job_Templates, AFailingWorkIsAFailureWithCodeMinusOne)
@@ -349,12 +454,15 @@ TEST_F(Job_Templates, OtherControlOperationsBuildAnExecutorEach)
   EXPECT_EQ(job->setup_ondemand_i(), -1);
   EXPECT_EQ(job->rollback_i(), 0);
   EXPECT_TRUE(eventually([] { return script().rollbacks.load() == 1; }));
-  // Abort with options cancels and flags the job thread.
+  // Abort with options cancels and flags the job thread; once the run has
+  // ended, it leaves its outcome.
+  EXPECT_EQ(job->abort_i(nullptr), 0);
+  EXPECT_EQ(job->activity().state.load(), JOB_STATE_CANCELING);
   ASSERT_EQ(job->start(nullptr), 0);
   ASSERT_TRUE(job->wait_complete(10000));
   EXPECT_TRUE(job->wait_job_thread_gone(10000));
   EXPECT_EQ(job->abort_i(nullptr), 0);
-  EXPECT_EQ(job->activity().state.load(), JOB_STATE_CANCELING);
+  EXPECT_EQ(job->activity().state.load(), JOB_STATE_COMPLETED);
   // The rollback thread lets go of the job.
   EXPECT_TRUE(eventually([&job] { return job->references() == 1; }));
 }

@@ -72,7 +72,9 @@ bool load_definitions(int argc, char* argv[], const Job_Module& module, std::vec
 }
 
 // Waits for every job, turning SIGINT and SIGTERM (blocked in every thread)
-// into stop requests.
+// into stop requests; a run being stopped keeps its stop in the record it
+// shares with other processes until it ends, whoever starts a run of its
+// definition meanwhile.
 void run_until_complete(std::vector<Job_var>& jobs, const sigset_t& stop_signals)
 {
   std::vector<bool> done(jobs.size(), false);
@@ -88,9 +90,13 @@ void run_until_complete(std::vector<Job_var>& jobs, const sigset_t& stop_signals
           job->stop(nullptr);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-      if (!done[i] && jobs[i]->wait_complete(0)) {
+      if (done[i])
+        continue;
+      if (jobs[i]->wait_complete(0)) {
         done[i] = true;
         --left;
+      } else {
+        jobs[i]->keep_stop_in_record();
       }
     }
   }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +20,7 @@
 #include "host/mtf/mtf_name.h"
 #include "tests/hadoop/job/backup_job_fixture.h"
 #include "tests/hadoop/servant/set_contents.h"
+#include "tests/support/process_threads.h"
 #include "testing/fakehdfs/store/snapshots.h"
 
 using agent_test::Agent_Job_Run;
@@ -45,6 +49,22 @@ std::vector<pid_t> children_of(pid_t parent)
   }
   ::closedir(dir);
   return out;
+}
+
+// Fills the pipe that is `pid`'s standard output with lines of `filler`
+// (one JSON event of no definition of the tests) until it takes no more;
+// false when it could not be opened.
+bool fill_stdout_pipe(pid_t pid, const std::string& filler)
+{
+  int const fd = ::open(("/proc/" + std::to_string(pid) + "/fd/1").c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  // A write that does not fit whole is refused (it is shorter than
+  // PIPE_BUF), so what is left is less than one line.
+  while (::write(fd, filler.data(), filler.size()) == static_cast<ssize_t>(filler.size())) {
+  }
+  ::close(fd);
+  return true;
 }
 
 class Backup_Job : public job_e2e::Backup_Job_Cluster {
@@ -396,34 +416,104 @@ TEST_F(Backup_Job, OneSnapshotDefinitionInTwoAgentsRunsOneAfterTheOtherAndBothSe
   EXPECT_NE(sets[1].at("uri").get_str().find(activity_of(second, "def-twice")), std::string::npos);
   for (const Object& set : sets)
     servant_test::expect_files(files, read_set(set));
+}
 
-  // A stop of the run that holds the resource, while the other waits for
-  // it: the stop reaches the other run too, through the record they share,
-  // and whichever of them writes its outcome there first, the stopped run
-  // ends canceled.
-  std::string const again = fs_.cluster().add_fault(mid_file);
-  std::atomic<pid_t> holder{0};
-  bool stop_seen = false;
-  Agent_Job_Run stopped;
-  std::thread holding_agent([&] { stopped = run({def}, [&](pid_t agent) { holder = agent; }); });
-  bool const held_again = fs_.cluster().wait_held(again);
-  Agent_Job_Run waiting = run(
+// A stop of one agent reaches every agent running the definition through
+// the record they share, whichever started first: one that waits for the
+// stopped run's resource, or one started after the stop, whose start
+// resets the record (the stopped run writes its stop there again, since
+// its servant learns of it only from there). Whichever of them writes its
+// outcome there first, each ends canceled.
+TEST_F(Backup_Job, AStopReachesEveryAgentOfTheDefinitionWhicheverStartedFirst)
+{
+  write_tree();
+  fs_.cluster().allow_snapshot("/data");
+  fakehdfs::Fault mid_file;
+  mid_file.op = "read";
+  mid_file.path = "/data/.snapshot";
+  mid_file.after_bytes = 10000;
+  mid_file.hold = true;
+  // One channel, held: the servant looks at the record only once the read
+  // goes on.
+  Value const def = backup_definition("def-stop-both", "full", Object{{"snapshot", true}, {"channels", 1}});
+  for (bool const stop_first : {false, true}) {
+    SCOPED_TRACE(stop_first ? "the stop, then the other agent" : "the other agent waits, then the stop");
+    std::string const hold = fs_.cluster().add_fault(mid_file);
+    std::atomic<pid_t> holder{0};
+    bool stop_taken = !stop_first, stop_kept = false;
+    Agent_Job_Run stopped;
+    std::thread holding_agent([&] { stopped = run({def}, [&](pid_t agent) { holder = agent; }); });
+    bool const held = fs_.cluster().wait_held(hold);
+    auto stop_holder = [&] {
+      return holder.load() > 0 && ::kill(holder.load(), SIGTERM) == 0 && wait_for_stop("def-stop-both");
+    };
+    if (held && stop_first)
+      stop_taken = stop_holder();
+    Agent_Job_Run waiting = run(
+      {def},
+      [&](pid_t) {
+        // The record shows the stop once the other agent has started and
+        // waits, before the held read goes on.
+        stop_kept = stop_first ? wait_for_stop("def-stop-both") : stop_holder();
+        fs_.cluster().release(hold);
+      },
+      // Started after the stop, it may see the stop before it waits.
+      [](const Object& e) { return says_it_waits(e) || e.at("event").get_str() == "canceled"; });
+    fs_.cluster().release(hold);
+    holding_agent.join();
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(stop_taken);
+    EXPECT_TRUE(stop_kept);
+    EXPECT_EQ(stopped.exit, 3) << job_e2e::events_text(stopped);
+    expect_outcome(stopped, "def-stop-both", "canceled");
+    EXPECT_TRUE(in_job_log(stopped, "def-stop-both", "The run is canceled.")) << job_e2e::events_text(stopped);
+    EXPECT_EQ(waiting.exit, 3) << job_e2e::events_text(waiting);
+    expect_outcome(waiting, "def-stop-both", "canceled");
+  }
+  EXPECT_TRUE(committed_sets().empty());
+}
+
+// The agent writes each event to its standard output; a reader that is
+// slow to take them holds the run there. A stop that comes while the run's
+// outcome event waits to be written changes nothing: the run completes
+// with its outcome, exits with its status and leaves it in the record it
+// shares with other agents.
+TEST_F(Backup_Job, AStopWhileTheOutcomeIsWrittenLeavesTheOutcome)
+{
+  write_tree();
+  std::string const id = "def-outcome";
+  std::string const released = root_.root() + "/post-action.released";
+  Value def = backup_definition(id, "full");
+  // The post-action says it runs, then waits for the test to hold the
+  // agent's output full.
+  def.get_obj()["scripts"] = Object{{"post_action", "echo post-action runs; i=0; while [ ! -e '" + released +
+                                                       "' ] && [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); done; "
+                                                       "[ -e '" + released + "' ]"}};
+  std::string const success_line = R"({"definition":")" + id + R"(","event":"success"})" "\n";
+  bool filled = false, blocked = false, taken = false;
+  Agent_Job_Run r = run(
     {def},
-    [&](pid_t) {
-      // The stop has reached the record before the held read goes on.
-      stop_seen = holder.load() > 0 && ::kill(holder.load(), SIGTERM) == 0 && wait_for_stop("def-twice");
-      fs_.cluster().release(again);
+    [&](pid_t agent) {
+      // Lines shorter than the success line: it cannot be written once
+      // the pipe takes no more of them.
+      filled = fill_stdout_pipe(agent, R"({"definition":"~","event":"~"})" "\n");
+      std::ofstream(released).flush();
+      // The job's thread waits to write the success line whole.
+      blocked = filled && test_support::wait_for_blocked_call(agent, [&](const test_support::Blocked_Call& c) {
+        return c.number == SYS_write && c.args.size() >= 3 && c.args[0] == 1 && c.args[2] == success_line.size();
+      }) != 0;
+      ::kill(agent, SIGTERM);
+      taken = test_support::wait_for_signal_taken(agent, SIGTERM, SYS_rt_sigtimedwait);
     },
-    says_it_waits);
-  fs_.cluster().release(again);
-  holding_agent.join();
-  EXPECT_TRUE(held_again);
-  EXPECT_TRUE(stop_seen);
-  EXPECT_EQ(stopped.exit, 3) << job_e2e::events_text(stopped);
-  expect_outcome(stopped, "def-twice", "canceled");
-  EXPECT_EQ(waiting.exit, 3) << job_e2e::events_text(waiting);
-  expect_outcome(waiting, "def-twice", "canceled");
-  EXPECT_EQ(committed_sets().size(), 2u);
+    [](const Object& e) { return e.at("event").get_str() == "log" && e.at("text").get_str() == "post-action runs"; });
+  EXPECT_TRUE(filled);
+  EXPECT_TRUE(blocked);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  expect_outcome(r, id, "success");
+  EXPECT_EQ(r.events.back().at("state").get_int(), JOB_STATE_COMPLETED);
+  EXPECT_TRUE(wait_for_state(id, JOB_STATE_COMPLETED));
+  EXPECT_EQ(committed_sets().size(), 1u);
 }
 
 TEST_F(Backup_Job, ASnapshotRemovedUnderItsRunFailsTheRunNamingItAndTheNextRunIsWhole)

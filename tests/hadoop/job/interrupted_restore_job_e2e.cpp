@@ -242,7 +242,7 @@ TEST_F(Interrupted_Restore_Job, NoExistingFileIsLostAndNothingPartialTakesAName)
     std::string const hold = add_first_run_fault(c.location, c.fault_op, c.error);
     bool const second_run = c.how == SECOND_RUN || c.how == SECOND_RUN_THEN_SIGNAL;
     Agent_Job_Run second;
-    bool held = false;
+    bool held = false, stop_taken = false;
     Agent_Job_Run const first = run({restore_definition(id, c.location, c.existing)}, [&](pid_t agent) {
       if (hold.empty())
         return;
@@ -251,14 +251,14 @@ TEST_F(Interrupted_Restore_Job, NoExistingFileIsLostAndNothingPartialTakesAName)
         second = run({restore_definition(id + "-second", c.location, c.existing)});
       if (held && c.how == KILL)
         kill_servants();
+      // The agent has written the stop where the servant looks before the
+      // held call goes on.
       if (c.signal != 0)
-        ::kill(agent, c.signal);
-      // A stop while the step itself is held reaches the servant first.
-      if (c.signal != 0 && std::string(c.fault_op) != "write")
-        ::sleep(1);
+        stop_taken = ::kill(agent, c.signal) == 0 && wait_for_stop(id);
       fs_.cluster().release(hold);
     });
     EXPECT_TRUE(hold.empty() || held);
+    EXPECT_TRUE(c.signal == 0 || stop_taken);
     EXPECT_EQ(first.exit, c.exit) << job_e2e::events_text(first);
     if (c.signal != 0)
       job_e2e::expect_told_as_stopped(first, id, c.location);

@@ -242,14 +242,16 @@ TEST_F(HBase_Agent, ReplayNamesTheFailedTable)
 TEST_F(HBase_Agent, ExportStopsStartingTablesOnceTheJobIsBeingCanceled)
 {
   make_tables(5);
-  // One worker: while the second table exports nothing else can be handed
-  // out, so state 8 written then is seen before any further table.
-  peer_.set_table_cost("*", 1.0);
+  // One worker: while the second table exports (held until state 8 is
+  // written) nothing else can be handed out, so state 8 is seen before any
+  // further table.
+  peer_.hold_table("ns1:t2");
   Agent_Run run;
   std::thread serving([&] { run = agent("hadoop.hbase.export.snapshot", export_params(5, 1)); });
   for (int i = 0; i < 6000 && peer_.tables_with("start").size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   act_->state = JOB_STATE_CANCELING;
+  peer_.release_table("ns1:t2");
   serving.join();
   EXPECT_EQ(peer_.tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"})) << run.err;
   ASSERT_EQ(run.exit, 0) << run.err;

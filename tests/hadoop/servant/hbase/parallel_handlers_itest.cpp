@@ -214,14 +214,16 @@ TEST_F(Parallel_Handlers, ReplayReportsTheFailedTable)
 TEST_F(Parallel_Handlers, CancellingStopsFurtherTables)
 {
   make_tables(5);
-  // One worker: while the second table exports, nothing else can be handed
-  // out, so the state written then is seen before any further table.
-  peer_.set_table_cost("*", 1.5);
+  // One worker: while the second table exports (held until the state is
+  // written), nothing else can be handed out, so the state is seen before
+  // any further table.
+  peer_.hold_table("ns1:t2");
   hbase::JSON_RPC_Export_Snapshot_Handler h;
   std::thread serving([&] { serve(h, export_params(5, {{"parallel", 1}})); });
   for (int i = 0; i < 6000 && peer_.tables_with("start").size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   act_->state = JOB_STATE_CANCELING;
+  peer_.release_table("ns1:t2");
   serving.join();
   EXPECT_EQ(peer_.tables_with("start"), (std::vector<std::string>{"ns1:t1", "ns1:t2"}));
   std::size_t snapshots = 0;

@@ -135,7 +135,8 @@ TEST_F(Agent_Job, RefusedDefinitionsExitTwoAndNothingRuns)
 TEST_F(Agent_Job, SigtermCancelsTheRunningJob)
 {
   json_spirit::Value def = backup_definition("b-3");
-  def.get_obj()["scripts"] = parse(R"({"pre_action": "sleep 1"})");
+  // The pre-action outlasts any wait for the signal: only the stop ends it.
+  def.get_obj()["scripts"] = parse(R"({"pre_action": "sleep 600"})");
   Agent_Job_Run run = run_agent_job(dir_.path(), {def}, [](pid_t agent) { ::kill(agent, SIGTERM); });
   EXPECT_EQ(run.exit, 3) << run.err;
   // The log event tells that the stop ended the pre-action.
