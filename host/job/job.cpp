@@ -121,8 +121,9 @@ int Job::start(const Action_Options* opts)
   }
   stop_asked_ = false;
   {
+    // The last run's outcome gives way to this one.
     ACE_Guard<ACE_Thread_Mutex> guard(state_lock_);
-    has_outcome_ = false;
+    run_state_ = JOB_STATE_NONE;
   }
   state_i(JOB_STATE_STARTING);
   int const rc = start_i(opts);
@@ -218,10 +219,8 @@ bool Job::wait_job_thread_gone(long max_ms) const
 int Job::state_i(Job_State state)
 {
   ACE_Guard<ACE_Thread_Mutex> guard(state_lock_);
-  bool const outcome = is_outcome(state);
-  if (has_outcome_ && !outcome)
+  if (is_outcome(static_cast<Job_State>(run_state_.load())) && !is_outcome(state))
     return 0;
-  has_outcome_ = outcome;
   if (state == JOB_STATE_CANCELING)
     stop_asked_ = true;
   run_state_ = static_cast<std::int32_t>(state);

@@ -134,7 +134,7 @@ public:
   // The state this process's run last set through state_i. The activity
   // record is shared by every process running the definition, and another
   // one's run may write it at any time; what this run reports ends with
-  // this state.
+  // this state. NONE before the first start.
   Job_State run_state() const { return static_cast<Job_State>(run_state_.load()); }
   // While this process's run is being stopped (its own state CANCELING or
   // ABORTING), writes that state into the activity record again when the
@@ -148,9 +148,8 @@ public:
   // Ends the run: a "complete" event with the run's final state
   // (run_state), and wakes wait_complete.
   void complete();
-  // The state the last complete() reported: the run's outcome, which a
-  // stop that comes after it (run_state then says CANCELING) does not
-  // change. IDLE before any run completed.
+  // The state the last complete() reported: the run's outcome, until the
+  // next run completes. IDLE before any run completed.
   Job_State completed_state() const { return static_cast<Job_State>(completed_state_.load()); }
 
   // A value of the job's result (a "result" event, and kept).
@@ -188,10 +187,10 @@ private:
   Job_Activity_Handle activity_;
   std::unique_ptr<Job_Activity> private_activity_;
   Job_Activity* activity_ptr_ = nullptr;
-  // Orders state_i against keep_stop_in_record, and guards has_outcome_.
+  // Orders the changes of run_state_ against each other and against
+  // keep_stop_in_record. NONE before a start.
   mutable ACE_Thread_Mutex state_lock_;
-  std::atomic<std::int32_t> run_state_{JOB_STATE_IDLE};
-  bool has_outcome_ = false;
+  std::atomic<std::int32_t> run_state_{JOB_STATE_NONE};
   std::atomic<bool> stop_asked_{false};
   std::atomic<std::int32_t> completed_state_{JOB_STATE_IDLE};
   std::shared_ptr<Job_Report_Box> box_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -29,10 +30,14 @@ void pause_a_little()
   ::usleep(10 * 1000);
 }
 
+// The running test's name, with the fixture's serial in this process: a
+// repeated test (--gtest_repeat) gets ids of its own each time, as the
+// backup-server peer outlives the fixture.
 std::string test_name()
 {
+  static std::atomic<int> serial{0};
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return info != nullptr ? info->name() : "test";
+  return (info != nullptr ? info->name() : "test") + std::string("-") + std::to_string(++serial);
 }
 
 Array strings(const std::vector<std::string>& v)
@@ -44,7 +49,7 @@ Array strings(const std::vector<std::string>& v)
 
 Backup_Job_Cluster::Backup_Job_Cluster()
   : pool_uuid_("pool-" + test_name()),
-    minor_resource_id_("minor-" + test_name()),
+    minor_resource_id_("minor-" + pool_uuid_.substr(std::string("pool-").size())),  // the same name
     pool_dir_(root_.root() + "/pool")
 {
   backupd_ = agent_e2e::ready_process_road(root_, pool_dir_);
