@@ -188,7 +188,7 @@ private:
   std::unique_ptr<Job_Activity> private_activity_;
   Job_Activity* activity_ptr_ = nullptr;
   // Orders the changes of run_state_ against each other and against
-  // keep_stop_in_record. NONE before a start.
+  // keep_stop_in_record.
   mutable ACE_Thread_Mutex state_lock_;
   std::atomic<std::int32_t> run_state_{JOB_STATE_NONE};
   std::atomic<bool> stop_asked_{false};

@@ -125,6 +125,17 @@ protected:
     return d != nullptr && d->snapshots.size() == 1 ? d->snapshots[0].name : std::string();
   }
 
+  // A read held in the middle of a file of a snapshot of /data.
+  static fakehdfs::Fault held_read_mid_snapshot_file()
+  {
+    fakehdfs::Fault mid_file;
+    mid_file.op = "read";
+    mid_file.path = "/data/.snapshot";
+    mid_file.after_bytes = 10000;
+    mid_file.hold = true;
+    return mid_file;
+  }
+
   // The event of a run that waits for another run of its resource.
   static bool says_it_waits(const Object& e)
   {
@@ -378,12 +389,7 @@ TEST_F(Backup_Job, OneSnapshotDefinitionInTwoAgentsRunsOneAfterTheOtherAndBothSe
   std::map<std::string, std::string> files = write_tree();
   fs_.cluster().allow_snapshot("/data");
   // The first run stops in the middle of a file of its snapshot.
-  fakehdfs::Fault mid_file;
-  mid_file.op = "read";
-  mid_file.path = "/data/.snapshot";
-  mid_file.after_bytes = 10000;
-  mid_file.hold = true;
-  std::string const hold = fs_.cluster().add_fault(mid_file);
+  std::string const hold = fs_.cluster().add_fault(held_read_mid_snapshot_file());
   Value const def = backup_definition("def-twice", "full", Object{{"snapshot", true}, {"channels", 3}});
 
   Agent_Job_Run first;
@@ -428,17 +434,12 @@ TEST_F(Backup_Job, AStopReachesEveryAgentOfTheDefinitionWhicheverStartedFirst)
 {
   write_tree();
   fs_.cluster().allow_snapshot("/data");
-  fakehdfs::Fault mid_file;
-  mid_file.op = "read";
-  mid_file.path = "/data/.snapshot";
-  mid_file.after_bytes = 10000;
-  mid_file.hold = true;
   // One channel, held: the servant looks at the record only once the read
   // goes on.
   Value const def = backup_definition("def-stop-both", "full", Object{{"snapshot", true}, {"channels", 1}});
   for (bool const stop_first : {false, true}) {
     SCOPED_TRACE(stop_first ? "the stop, then the other agent" : "the other agent waits, then the stop");
-    std::string const hold = fs_.cluster().add_fault(mid_file);
+    std::string const hold = fs_.cluster().add_fault(held_read_mid_snapshot_file());
     std::atomic<pid_t> holder{0};
     bool stop_taken = !stop_first, stop_kept = false;
     Agent_Job_Run stopped;
