@@ -94,7 +94,7 @@ HBase_Peer::HBase_Peer(const Options& o) : dir_(new test_support::Temp_Dir())
   for (const auto& s : o.servers)
     statements += "flush '" + s + "';";
   if (shell(statements.empty() ? "list" : statements) != 0)
-    throw std::runtime_error("the hbase peer does not start");
+    throw std::runtime_error("the hbase peer does not start: " + read_text(*dir_ / "statements.txt.err"));
   for (const auto& s : o.servers) {
     std::string name = s;
     for (std::string::size_type p; (p = name.find(',')) != std::string::npos;)
@@ -121,7 +121,7 @@ int HBase_Peer::shell(const std::string& statements, std::string* out) const
 {
   std::string const input = *dir_ / "statements.txt";
   write_text(input, statements + "\n");
-  return run_command({"/bin/sh", "-c", "exec \"$0\" shell -n < \"$1\" 2>/dev/null", home_ + "/bin/hbase", input},
+  return run_command({"/bin/sh", "-c", "exec \"$0\" shell -n < \"$1\" 2>>\"$1.err\"", home_ + "/bin/hbase", input},
                      {"HBASE_HOME=" + home_}, out, 60000);
 }
 

@@ -58,7 +58,8 @@ public:
   bool exists(const std::string& hdfs_path) const;
 
   // Runs statements in the peer's shell (test-only create, put and delete
-  // included); its exit code, stdout in `out` when given.
+  // included); its exit code, stdout in `out` when given. Its standard
+  // error is kept, so that a peer that does not start says why.
   int shell(const std::string& statements, std::string* out = nullptr) const;
 
   // The peer's state.json.
